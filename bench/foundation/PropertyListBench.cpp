@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/foundation/Allocator.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/ProcessMemory.h"
@@ -36,7 +37,7 @@ std::string defaultsLike(int keys) {
         default: map["line" + n] = "最后更新: 2026/3/2 08:" + n; break;
         }
     }
-    return fnd::toPropertyList(fnd::Value(std::move(map)));
+    return *fnd::toPropertyList(fnd::Value(std::move(map)));
 }
 
 void ParsePropertyList(benchmark::State& state) {
@@ -140,7 +141,21 @@ const Worst kWorst[] = {
     // What the look before the parser passes over longest: markup in comments, one after another.
     {"xml_comments_of_markup",
      [](std::size_t n) { return inPlist("<array>" + repeated("<!--<a b='1' c=\"2\">-->", fill(n, 24)) + "</array>"); }},
+    // Texts of odd bytes and references, each read as U+FFFD: three bytes for one or more.
+    {"xml_odd_bytes_in_a_text",
+     [](std::size_t n) {
+         return inPlist("<string>" + std::string(std::min<std::size_t>(n, 9999000), '\xFF') + "</string>");
+     }},
+    {"xml_odd_references",
+     [](std::size_t n) { return inPlist("<string>" + repeated("&#0;", fill(n, 4)) + "</string>"); }},
+    // UTF-16, made UTF-8 before it is read: small objects, as the most elements.
+    {"xml_utf16_small_objects",
+     [](std::size_t n) {
+         return testsupport::utf16(inPlist("<array>" + repeated("<true/>", fill(n / 2, 7)) + "</array>"));
+     }},
     {"binary_shared_arrays", binarySharedArrays},
+    {"binary_lone_surrogates",
+     [](std::size_t n) { return testsupport::binaryList({bp::utf16(std::u16string(fill(n, 2), u'\xD800'))}); }},
     {"binary_shared_text", binarySharedText},
     {"binary_dictionary_at_the_bound", binaryDictionaryAtTheBound},
     {"random_bytes", randomBytes},
@@ -152,6 +167,7 @@ void ReadWorstPropertyList(benchmark::State& state, const Worst& worst) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("campus-bench-" + std::to_string(::getpid()) + ".plist")).string();
     if (!fnd::writeFileAtomically(path, bytes, 0600)) state.SkipWithError("cannot write the file");
+    fnd::Log::Quiet quiet;  // a list read with its texts mended says so each time
     std::size_t peak = 0;
     bool read = false;
     std::string error;

@@ -8,8 +8,10 @@
 // of those or an error. A list of many attributes or declarations costs the parser the square
 // of their number, which the time given each input shows.
 //
-// And the same bytes as a value to write (texts and keys of any bytes, nested): what is
-// written reads back as written, each part of a text that is no UTF-8 as U+FFFD.
+// And the same bytes as a value to write (texts and keys of any bytes, nested, a list of many
+// copies and a chain of levels past the readers' bounds): what is written reads back as written, each
+// part of a text that is no UTF-8 as U+FFFD, and what is not written passes the bound the
+// writer names. What is read with a text mended writes back and reads back the same too.
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <unicode/ustring.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListReaders.h"
@@ -237,7 +240,7 @@ public:
 
     fnd::Value value(int depth) {
         if (++made_ > kMost) return fnd::Value(true);
-        switch (byte() % 8) {
+        switch (byte() % 10) {
         case 0: return fnd::Value(take(byte()));
         case 1: return fnd::Value(static_cast<std::int64_t>(number()));
         case 2: {
@@ -264,13 +267,34 @@ public:
             }
             return fnd::Value(std::move(map));
         }
+        // Sizes about the readers' bounds, once each in a value: a list of up to 40,000
+        // copies of a short text (past the bound on objects, within the time each input is
+        // given), lists or dictionaries nested up to 255 levels around a value.
+        case 7: {
+            if (std::exchange(copied_, true)) return fnd::Value(true);
+            const std::size_t copies = (static_cast<std::size_t>(byte()) << 8 | static_cast<std::size_t>(byte())) %
+                                       40001;
+            return fnd::Value(fnd::ValueList(copies, fnd::Value(take(byte() % 16))));
+        }
+        case 8: {
+            // No copies inside: libplist's XML of thousands of values 200 levels down, each
+            // line indented as deep, takes seconds in this build.
+            if (std::exchange(chained_, true)) return fnd::Value(true);
+            copied_ = true;
+            const int levels = byte();
+            const bool maps = (byte() & 1) != 0;
+            fnd::Value v = depth < kDeepest ? value(depth + 1) : fnd::Value(true);
+            for (int i = 0; i < levels; ++i)
+                v = maps ? fnd::Value(fnd::ValueMap{{"k", std::move(v)}}) : fnd::Value(fnd::ValueList{std::move(v)});
+            return v;
+        }
         default: return fnd::Value::null();
         }
     }
 
 private:
     static constexpr int kDeepest = 12;
-    static constexpr int kMost = 2000;  // values made, well within the readers' bound on objects
+    static constexpr int kMost = 2000;  // values made (copies and levels aside)
 
     int byte() {
         if (size_ == 0) return 0;
@@ -293,6 +317,7 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     int made_ = 0;
+    bool copied_ = false, chained_ = false;
 };
 
 // A text as a reader of UTF-8 takes it: ICU's conversion, each ill-formed part U+FFFD.
@@ -332,12 +357,48 @@ fnd::Value expected(const fnd::Value& v, bool root) {
     return v;
 }
 
+// A value's sizes as the readers count them: objects (keys among them), levels of
+// containers, bytes of texts, keys and data.
+struct Sizes {
+    std::size_t objects = 0, nesting = 0, bytes = 0;
+};
+void measure(const fnd::Value& v, std::size_t depth, Sizes& sizes) {
+    ++sizes.objects;
+    if (const auto* text = v.text()) sizes.bytes += text->size();
+    if (const auto* bytes = v.bytes()) sizes.bytes += bytes->size();
+    if (!v.list() && !v.map()) return;
+    sizes.nesting = std::max(sizes.nesting, depth + 1);
+    if (const auto* list = v.list())
+        for (const auto& item : *list) measure(item, depth + 1, sizes);
+    if (const auto* map = v.map()) {
+        for (const auto& [key, member] : *map) {
+            ++sizes.objects;
+            sizes.bytes += key.size();
+            measure(member, depth + 1, sizes);
+        }
+    }
+}
+
 void writtenReadsBack(const std::uint8_t* data, std::size_t size) {
     Recipe recipe(data, size);
     const fnd::Value value = recipe.value(0);
+    const fnd::Value read = expected(value, true);
     std::string error;
-    const auto back = fnd::parsePropertyList(fnd::toPropertyList(value), &error);
-    if (!back || !same(*back, expected(value, true))) std::abort();
+    const auto written = fnd::toPropertyList(value, &error);
+    if (!written) {
+        // Refused: for a bound the value as it would read passes.
+        Sizes sizes;
+        measure(read, 0, sizes);
+        const bool passed = error == fnd::plist::tooDeep()          ? sizes.nesting > fnd::kMaxPropertyListNesting
+                            : error == fnd::plist::tooManyObjects() ? sizes.objects > fnd::kMaxPropertyListObjects
+                            : error == fnd::plist::tooManyBytes()   ? sizes.bytes > fnd::kMaxPropertyListTextBytes
+                            : error.starts_with("property list of more than") ? true
+                                                                              : false;
+        if (!passed) std::abort();
+        return;
+    }
+    const auto back = fnd::parsePropertyList(*written, &error);
+    if (!back || !same(*back, read)) std::abort();
 }
 
 // Up to this size what is read is written and read again. A list of 1 MB at the bound on
@@ -360,7 +421,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (size > kWrittenBackUpTo) return 0;
-    const auto again = fnd::parsePropertyList(fnd::toPropertyList(*value), &error);
+    // What was read (its odd characters mended) is within the bounds on nesting, objects and
+    // bytes, and holds nothing the writer changes: it is written, and reads back the same;
+    // only a binary list's shared objects, each written once, may make a file past its bound.
+    const auto bytesAgain = fnd::toPropertyList(*value, &error);
+    if (!bytesAgain) {
+        if (!bytes.starts_with("bplist00") || !error.starts_with("property list of more than") ||
+            error == fnd::plist::tooDeep() || error == fnd::plist::tooManyObjects() ||
+            error == fnd::plist::tooManyBytes())
+            std::abort();
+        return 0;
+    }
+    const auto again = fnd::parsePropertyList(*bytesAgain, &error);
     if (!again || !same(*again, *value)) std::abort();
     return 0;
 }

@@ -328,7 +328,7 @@ TEST(ProgramFiles, AnUnreadableDefaultsFileIsSaidAndKeptAside) {
     school.enqueueFor(kLoginPath, studentLoggedIn(school));
     const std::string dir = savedSession("unreadable", school);
     const std::string path = dir + "/Library/Preferences/defaults.plist";
-    const std::string whole = fnd::toPropertyList(fnd::Value(fnd::ValueMap{{"city", fnd::Value("上海")}}));
+    const std::string whole = *fnd::toPropertyList(fnd::Value(fnd::ValueMap{{"city", fnd::Value("上海")}}));
     writeFile(path, whole);
     std::filesystem::permissions(path, std::filesystem::perms::none);
     const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --exit-after 3", "",

@@ -171,7 +171,10 @@ std::optional<Value> readPropertyListAsWritten(const std::string& path, std::str
 }
 
 void writePropertyListLater(const std::string& path, const Value& value, unsigned mode, std::string failureLine) {
-    FilesWrittenLater::shared().write(path, toPropertyList(value), mode, std::move(failureLine));
+    std::string why;
+    if (auto bytes = toPropertyList(value, &why))
+        FilesWrittenLater::shared().write(path, std::move(*bytes), mode, std::move(failureLine));
+    else Log::line(failureLine + path + ": not written: " + why);
 }
 
 }  // namespace fnd

@@ -96,7 +96,9 @@ private:
 // readPropertyList of what path holds once the writes asked for are done; nullopt with
 // *absent set where there is, or will be, no file.
 std::optional<Value> readPropertyListAsWritten(const std::string& path, std::string* error, bool* absent);
-// writePropertyList through FilesWrittenLater::shared().
+// writePropertyList through FilesWrittenLater::shared(); a list the writer refuses (past a
+// bound) is said at once as failureLine, the path, "not written" and why, and the file keeps
+// what it was to hold.
 void writePropertyListLater(const std::string& path, const Value& value, unsigned mode, std::string failureLine);
 
 }  // namespace fnd

@@ -3,11 +3,13 @@
 #include <plist/plist.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyListReaders.h"
 
@@ -65,11 +67,16 @@ plist_t fromValue(const Value& v) {
 }
 }  // namespace
 
-std::optional<Value> parsePropertyList(const std::string& bytes, std::string* error) {
+std::optional<Value> parsePropertyList(const std::string& bytes, std::string* error, std::string* mended) {
     std::string why;
+    plist::Mended found;
     const bool binary = bytes.size() >= 8 && bytes.compare(0, 8, "bplist00") == 0;
-    auto value = binary ? plist::readBinary(bytes, why) : plist::readXml(bytes, why);
+    auto value = binary ? plist::readBinary(bytes, why, found) : plist::readXml(bytes, why, found);
     if (!value && error) *error = std::move(why);
+    if (value && mended && found.characters > 0)
+        *mended = "read with " + std::to_string(found.characters) +
+                  (found.characters == 1 ? " character" : " characters") + " no text holds as U+FFFD, the first in " +
+                  found.first;
     return value;
 }
 
@@ -85,21 +92,24 @@ std::optional<Value> readPropertyList(const std::string& path, std::string* erro
                                             : std::string(": cannot read"));
         return std::nullopt;
     }
-    std::string why;
-    auto v = parsePropertyList(bytes, &why);
+    std::string why, mended;
+    auto v = parsePropertyList(bytes, &why, &mended);
     if (!v && error) *error = path + ": " + why;
+    if (!mended.empty()) Log::line(path + ": " + mended);
     return v;
 }
 
 namespace {
 
-// What a value's texts (strings and keys) hold.
+// What a value's texts (strings and keys) hold, and its sizes as the readers count them.
 struct Texts {
     bool illFormed = false;   // bytes that are no UTF-8
     bool outsideXml = false;  // a character XML 1.0 cannot hold
+    std::size_t objects = 0, nesting = 0, bytes = 0;
 };
 
 void lookAtText(std::string_view text, Texts& found) {
+    found.bytes += text.size();
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
     for (std::int32_t i = 0; i < length;) {
@@ -114,15 +124,27 @@ void lookAtText(std::string_view text, Texts& found) {
     }
 }
 
-void lookAt(const Value& v, Texts& found) {
+// What is written of `v` at `depth` containers down: null and absent members are not. Past
+// the bound on nesting it looks no deeper, as it is not written.
+void lookAt(const Value& v, std::size_t depth, Texts& found) {
+    ++found.objects;
     if (const auto* text = v.text()) {
         lookAtText(*text, found);
-    } else if (const auto* list = v.list()) {
-        for (const Value& item : *list) lookAt(item, found);
-    } else if (const auto* map = v.map()) {
-        for (const auto& [key, member] : *map) {
-            lookAtText(key, found);
-            lookAt(member, found);
+    } else if (const auto* bytes = v.bytes()) {
+        found.bytes += bytes->size();
+    } else if (v.list() || v.map()) {
+        found.nesting = std::max(found.nesting, depth + 1);
+        if (depth + 1 > kMaxPropertyListNesting) return;
+        if (const auto* list = v.list()) {
+            for (const Value& item : *list)
+                if (!item.isNull() && !item.isAbsent()) lookAt(item, depth + 1, found);
+        } else {
+            for (const auto& [key, member] : *v.map()) {
+                if (member.isNull() || member.isAbsent()) continue;
+                ++found.objects;
+                lookAtText(key, found);
+                lookAt(member, depth + 1, found);
+            }
         }
     }
 }
@@ -187,15 +209,35 @@ std::string xmlOf(const Value& value) {
 
 }  // namespace
 
-std::string toPropertyList(const Value& value) {
+std::optional<std::string> toPropertyList(const Value& value, std::string* error) {
     Texts found;
-    lookAt(value, found);
-    if (found.illFormed) return toPropertyList(wellFormed(value));
-    return found.outsideXml ? plist::writeBinary(value) : xmlOf(value);
+    lookAt(value, 0, found);
+    const auto refused = [error](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    // What the readers would refuse is not written: the file keeps what it held.
+    if (found.nesting > kMaxPropertyListNesting) return refused(plist::tooDeep());
+    if (found.illFormed) return toPropertyList(wellFormed(value), error);
+    if (found.objects > kMaxPropertyListObjects) return refused(plist::tooManyObjects());
+    if (found.bytes > kMaxPropertyListTextBytes) return refused(plist::tooManyBytes());
+    std::string bytes = found.outsideXml ? plist::writeBinary(value) : xmlOf(value);
+    // XML of a list that never read from a file: the binary form is smaller where texts hold
+    // markup and data is long.
+    if (bytes.size() > kMaxPropertyListFileBytes && !found.outsideXml) bytes = plist::writeBinary(value);
+    if (bytes.size() > kMaxPropertyListFileBytes)
+        return refused("property list of more than " + std::to_string(kMaxPropertyListFileBytes) + " bytes");
+    return bytes;
 }
 
 bool writePropertyList(const std::string& path, const Value& value, std::string* error, unsigned mode) {
-    return writeFileAtomically(path, toPropertyList(value), mode, error);
+    std::string why;
+    const auto bytes = toPropertyList(value, &why);
+    if (!bytes) {
+        if (error) *error = path + ": not written: " + why;
+        return false;
+    }
+    return writeFileAtomically(path, *bytes, mode, error);
 }
 
 }  // namespace fnd

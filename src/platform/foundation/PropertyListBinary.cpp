@@ -24,7 +24,7 @@ namespace {
 
 class BinaryReader {
 public:
-    explicit BinaryReader(std::string_view bytes) : b_(bytes) {}
+    BinaryReader(std::string_view bytes, Mended& mended) : b_(bytes), mended_(mended) {}
 
     std::optional<Value> read(std::string& why) {
         constexpr std::size_t kHeader = 8, kTrailer = 32;
@@ -41,6 +41,7 @@ public:
         onPath_.assign(objects_, false);
         std::optional<Value> v = object(root, 0);
         if (!v) return refused(why, std::move(why_));
+        if (mended_.characters > 0) mended_.first = "the text at byte " + std::to_string(mended_.firstAt);
         return v;
     }
 
@@ -94,6 +95,7 @@ private:
     std::optional<Value> object(std::uint64_t index, std::size_t depth);
 
     std::string_view b_;
+    Mended& mended_;
     std::uint64_t offsetSize_ = 0, refSize_ = 0, objects_ = 0, table_ = 0;
     std::vector<bool> onPath_;  // the containers being built, from the root down
     std::size_t built_ = 0;
@@ -102,33 +104,45 @@ private:
 };
 
 // ASCII (one byte a character) or UTF-16, big-endian; any character, a NUL among them. A
-// byte past ASCII in the first or a lone surrogate in the second is refused: it is no
-// character, and what is read must write back as it was.
+// byte past ASCII in the first or an unpaired surrogate in the second is no character: it is
+// read as U+FFFD, as a reader of UTF-16 from the network shows it, and counted.
 std::optional<Value> BinaryReader::text(std::uint64_t at, bool wide) {
     const auto r = run(at, wide ? 2 : 1);
     if (!r) return fail(notAPropertyList("a text out of place"));
-    std::string out;
-    if (!wide) {
-        if (!spend(r->count)) return fail(tooManyBytes());
-        out.assign(b_.substr(r->at, r->count));
-        for (const char c : out)
-            if (static_cast<unsigned char>(c) >= 0x80) return fail(notAPropertyList("a character no text holds"));
-        return Value(std::move(out));
-    }
     // Each unit is one byte of UTF-8 at least; what the text takes is counted once it is made.
     if (r->count > kMaxPropertyListTextBytes - textBytes_) return fail(tooManyBytes());
-    out.reserve(r->count);
-    for (std::uint64_t i = 0; i < r->count; ++i) {
-        char32_t c = static_cast<char32_t>(number(r->at + 2 * i, 2));
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < r->count) {
-            const auto low = static_cast<char32_t>(number(r->at + 2 * (i + 1), 2));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
+    std::string out;
+    if (!wide) {
+        out.assign(b_.substr(r->at, r->count));
+        if (std::any_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            std::string mended;
+            for (const char c : out) {
+                if (static_cast<unsigned char>(c) < 0x80) {
+                    mended += c;
+                } else {
+                    mended_.add(at);
+                    appendUtf8(mended, 0xFFFD);
+                }
             }
+            out = std::move(mended);
         }
-        if (c >= 0xD800 && c <= 0xDFFF) return fail(notAPropertyList("a character no text holds"));
-        appendUtf8(out, c);
+    } else {
+        out.reserve(r->count);
+        for (std::uint64_t i = 0; i < r->count; ++i) {
+            char32_t c = static_cast<char32_t>(number(r->at + 2 * i, 2));
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < r->count) {
+                const auto low = static_cast<char32_t>(number(r->at + 2 * (i + 1), 2));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                mended_.add(at);
+                c = 0xFFFD;
+            }
+            appendUtf8(out, c);
+        }
     }
     if (!spend(out.size())) return fail(tooManyBytes());
     return Value(std::move(out));
@@ -361,7 +375,9 @@ private:
 
 }  // namespace
 
-std::optional<Value> readBinary(std::string_view bytes, std::string& why) { return BinaryReader(bytes).read(why); }
+std::optional<Value> readBinary(std::string_view bytes, std::string& why, Mended& mended) {
+    return BinaryReader(bytes, mended).read(why);
+}
 
 std::string writeBinary(const Value& value) { return BinaryWriter().write(value); }
 

@@ -8,11 +8,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -62,6 +64,12 @@ std::string_view trimmed(std::string_view t) {
     return t;
 }
 
+// "line N" of the byte at `at`.
+std::string lineOf(std::string_view bytes, std::size_t at) {
+    return "line " +
+           std::to_string(1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
 template <class Number>
 bool wholly(std::string_view t, Number& n) {
     const auto [end, failure] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -107,7 +115,7 @@ std::optional<Value> dateIn(std::string_view t) {
 
 class XmlReader {
 public:
-    std::optional<Value> read(std::string_view bytes, std::string& why);
+    std::optional<Value> read(std::string_view bytes, std::string& why, Mended& mended);
 
 private:
     struct Frame {
@@ -137,7 +145,7 @@ private:
     xmlParserCtxtPtr ctxt_ = nullptr;
     std::vector<Frame> frames_;
     std::optional<Value> root_;
-    std::size_t objects_ = 0, containers_ = 0;
+    std::size_t objects_ = 0, containers_ = 0, textBytes_ = 0;
     std::optional<std::string> refused_;
 };
 
@@ -166,8 +174,14 @@ void XmlReader::text(void* ctx, const xmlChar* bytes, int length) {
     if (r.refused_ || r.frames_.empty()) return;
     Frame& top = r.frames_.back();
     const std::string_view t(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
-    if (holdsText(top.element)) top.text.append(t);
-    else if (!trimmed(t).empty()) r.refuse(notAPropertyList("text where a value belongs"));
+    if (!holdsText(top.element)) {
+        if (!trimmed(t).empty()) r.refuse(notAPropertyList("text where a value belongs"));
+    } else if (t.size() > kMaxPropertyListTextBytes - r.textBytes_) {
+        r.refuse(tooManyBytes());
+    } else {
+        r.textBytes_ += t.size();
+        top.text.append(t);
+    }
 }
 
 // No entity is declared (the DTD is never read, one of the document's own is refused), so a
@@ -287,23 +301,72 @@ struct ContextFree {
 // What markupFault found, as the reason a line gives.
 std::string refusal(std::string_view bytes, const MarkupFault& fault) {
     if (fault.kind == MarkupFault::Kind::Encoding) return notAPropertyList("bytes of another encoding than UTF-8");
-    const auto line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(fault.at), '\n');
-    return notAPropertyList("line " + std::to_string(line) + ": " +
+    // XML holds no NUL, not even as a reference: said with where it is.
+    if (fault.kind == MarkupFault::Kind::Nul) return notAPropertyList("a NUL byte at byte " + std::to_string(fault.at));
+    return notAPropertyList(lineOf(bytes, fault.at) + ": " +
                             (fault.kind == MarkupFault::Kind::InternalSubset
                                  ? "a document type with declarations of its own"
                                  : "a tag of more than one attribute"));
 }
 
-std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why) {
+// Whether the first bytes say UTF-16, as other readers take them: a byte-order mark, or "<"
+// and the character after it in two bytes each (four bytes each would be UTF-32, which no
+// reader here takes).
+enum class Utf16 { No, Little, Big };
+Utf16 utf16In(std::string_view b) {
+    if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE') return Utf16::Little;
+    if (b.size() >= 2 && b[0] == '\xFE' && b[1] == '\xFF') return Utf16::Big;
+    if (b.size() >= 4 && b[0] == '<' && b[1] == 0 && b[2] != 0 && b[3] == 0) return Utf16::Little;
+    if (b.size() >= 4 && b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] != 0) return Utf16::Big;
+    return Utf16::No;
+}
+
+// UTF-16 as UTF-8, without its byte-order mark; an unpaired surrogate, or a last byte alone,
+// as U+FFFD.
+std::string fromUtf16(std::string_view b, Utf16 order, Mended& mended) {
+    const auto unit = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(b[i]), second = static_cast<unsigned char>(b[i + 1]);
+        return static_cast<char32_t>(order == Utf16::Big ? first << 8 | second : second << 8 | first);
+    };
+    std::string out;
+    out.reserve(b.size() + b.size() / 2);
+    std::size_t i = b.size() >= 2 && unit(0) == 0xFEFF ? 2 : 0;
+    for (; i + 1 < b.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < b.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            mended.add(out.size());
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    if (i < b.size()) {
+        mended.add(out.size());
+        appendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why, Mended& mended) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
-    // XML holds no NUL, not even as a reference: said here with where it is.
-    if (const void* nul = std::memchr(bytes.data(), 0, bytes.size())) {
-        why = notAPropertyList("a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - bytes.data()));
+    std::string converted;
+    if (const Utf16 order = utf16In(bytes); order != Utf16::No) {
+        converted = fromUtf16(bytes, order, mended);
+        bytes = converted;
+    }
+    std::string texts;
+    if (const auto fault = markupFault(bytes, &texts, mended)) {
+        why = refusal(bytes, *fault);
         return std::nullopt;
     }
-    if (const auto fault = markupFault(bytes)) {
-        why = refusal(bytes, *fault);
+    if (mended.characters > 0) mended.first = lineOf(bytes, mended.firstAt);
+    const std::string_view given = texts.empty() ? bytes : texts;
+    if (given.size() > static_cast<std::size_t>(INT_MAX)) {
+        why = notAPropertyList("too large");
         return std::nullopt;
     }
     xmlSAXHandler sax{};
@@ -316,7 +379,7 @@ std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why) {
     sax.entityDecl = declared;
     sax.unparsedEntityDecl = declaredUnparsed;
     sax.serror = failed;
-    const std::optional<bool> wellFormed = parseXml(bytes, sax, this, &ctxt_);
+    const std::optional<bool> wellFormed = parseXml(given, sax, this, &ctxt_);
     if (!wellFormed) {
         why = notAPropertyList("no parser");
         return std::nullopt;
@@ -346,6 +409,94 @@ std::optional<bool> parseXml(std::string_view bytes, xmlSAXHandler& sax, void* u
     return ctxt->wellFormed != 0;
 }
 
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The texts of the bytes, as the look finds them, mended for the parser: the bytes before
+// each part mended are copied, then U+FFFD. Nothing is copied where nothing is mended.
+class TextMender {
+public:
+    TextMender(std::string_view bytes, std::string* out, Mended& mended) : b_(bytes), out_(out), mended_(mended) {}
+
+    // The text from `from` to `to`, where references are read unless it is CDATA.
+    void text(std::size_t from, std::size_t to, bool references) {
+        if (!out_) return;
+        const auto* s = reinterpret_cast<const std::uint8_t*>(b_.data());
+        for (std::size_t i = from; i < to;) {
+            const std::uint8_t c = s[i];
+            if (c >= 0x20 && c < 0x80) {
+                i = c == '&' && references ? reference(i, to) : i + 1;
+            } else if (c < 0x80) {
+                if (!isXmlCharacter(c)) replace(i, i + 1);
+                ++i;
+            } else {
+                // A character takes four bytes at most, and an ill-formed part three.
+                const auto window = static_cast<std::int32_t>(std::min<std::size_t>(to - i, 4));
+                std::int32_t length = 0;
+                UChar32 u;
+                U8_NEXT(s + i, length, window, u);
+                if (u < 0 || !isXmlCharacter(static_cast<char32_t>(u)))
+                    replace(i, i + static_cast<std::size_t>(length));
+                i += static_cast<std::size_t>(length);
+            }
+        }
+    }
+
+    // The bytes after the last part mended.
+    void finish() {
+        if (copied_ > 0) out_->append(b_.substr(copied_));
+    }
+
+private:
+    // A character reference at `at` ("&#" and decimal digits or "&#x" and hexadecimal ones,
+    // then ';') to a character XML cannot hold is mended; anything else that begins with '&'
+    // is the parser's to read or refuse. Where the text goes on.
+    std::size_t reference(std::size_t at, std::size_t to) {
+        std::size_t i = at + 1;
+        if (i >= to || b_[i] != '#') return i;
+        const bool hex = ++i < to && b_[i] == 'x';
+        if (hex) ++i;
+        const std::size_t digits = i;
+        char32_t value = 0;
+        for (; i < to; ++i) {
+            const char c = b_[i];
+            const int digit = c >= '0' && c <= '9'          ? c - '0'
+                              : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                            : -1;
+            if (digit < 0) break;
+            value = std::min<char32_t>(value * (hex ? 16 : 10) + static_cast<char32_t>(digit), 0x110000);
+        }
+        if (i == digits || i >= to || b_[i] != ';') return at + 1;
+        if (!isXmlCharacter(value)) replace(at, i + 1);
+        return i + 1;
+    }
+
+    void replace(std::size_t from, std::size_t to) {
+        if (copied_ == 0) {
+            out_->clear();
+            out_->reserve(b_.size() + 64);
+        }
+        out_->append(b_.substr(copied_, from - copied_));
+        out_->append(kReplacement);
+        copied_ = to;
+        mended_.add(from);
+    }
+
+    std::string_view b_;
+    std::string* out_;
+    Mended& mended_;
+    std::size_t copied_ = 0;  // the bytes up to here are in *out_, mended
+};
+
+}  // namespace
+
+std::optional<MarkupFault> markupFault(std::string_view b) {
+    Mended unused;
+    return markupFault(b, nullptr, unused);
+}
+
 // Up to its first error, which ends the reader's parse, libxml2 finds markup where this does:
 // a '<' outside markup begins some; a comment, an instruction (the XML declaration among
 // them, whose values hold no "?>"), CDATA and an end tag run to the first of their
@@ -355,57 +506,77 @@ std::optional<bool> parseXml(std::string_view bytes, xmlSAXHandler& sax, void* u
 // outside the document type's literals. Bytes the parser would take for another encoding
 // (EBCDIC's "<?xm", which holds no '<' as UTF-8, or a UTF-16 byte-order mark) are refused
 // with the parser's own test of the first four. What runs to the end of the bytes unclosed
-// is an error of the parser's there.
-std::optional<MarkupFault> markupFault(std::string_view b) {
+// is an error of the parser's there. Every byte is in a text or in markup, where a NUL is
+// looked for: the parser is never given one.
+std::optional<MarkupFault> markupFault(std::string_view b, std::string* texts, Mended& mended) {
     if (b.size() >= 4) {
         const xmlCharEncoding encoding = xmlDetectCharEncoding(reinterpret_cast<const xmlChar*>(b.data()), 4);
         if (encoding != XML_CHAR_ENCODING_NONE && encoding != XML_CHAR_ENCODING_UTF8)
             return MarkupFault{MarkupFault::Kind::Encoding, 0};
     }
+    TextMender mender(b, texts, mended);
+    const auto markup = [b](std::size_t from, std::size_t to) -> std::optional<MarkupFault> {
+        const auto* nul = static_cast<const char*>(std::memchr(b.data() + from, 0, to - from));
+        if (!nul) return std::nullopt;
+        return MarkupFault{MarkupFault::Kind::Nul, static_cast<std::size_t>(nul - b.data())};
+    };
     constexpr std::pair<std::string_view, std::string_view> kRuns[] = {
         {"<!--", "-->"}, {"<?", "?>"}, {"<![CDATA[", "]]>"}, {"</", ">"}};
+    constexpr std::string_view kCdata = "<![CDATA[";
     constexpr std::string_view kDoctype = "<!DOCTYPE";
-    std::size_t i = 0;
-    while ((i = b.find('<', i)) != std::string_view::npos) {
-        const std::string_view at = b.substr(i);
-        const std::pair<std::string_view, std::string_view>* run = nullptr;
-        for (const auto& r : kRuns)
-            if (at.starts_with(r.first)) run = &r;
-        if (run) {
-            i = b.find(run->second, i + run->first.size());
-            if (i == std::string_view::npos) return std::nullopt;
-            i += run->second.size();
-            continue;
-        }
-        const bool doctype = at.starts_with(kDoctype);
-        bool attribute = false;
-        for (i += doctype ? kDoctype.size() : 1;; ++i) {
-            i = b.find_first_of(doctype ? "\"'>[" : "\"'>=", i);
-            if (i == std::string_view::npos) return std::nullopt;
-            const char c = b[i];
-            if (c == '"' || c == '\'') {
-                i = b.find(c, i + 1);
-                if (i == std::string_view::npos) return std::nullopt;
-            } else if (c == '[') {
-                return MarkupFault{MarkupFault::Kind::InternalSubset, i};
-            } else if (c == '=') {
-                if (attribute) return MarkupFault{MarkupFault::Kind::Attributes, i};
-                attribute = true;
+    // From `i` on; nullopt at the end of the bytes, whether all is closed or not.
+    const auto walk = [&](std::size_t i) -> std::optional<MarkupFault> {
+        for (;;) {
+            const std::size_t start = b.find('<', i);
+            // What comes before all markup or after it is no value's text: a file that begins
+            // or ends with NULs (its blocks never written) is refused saying so.
+            if (i == 0 || start == std::string_view::npos) {
+                if (auto fault = markup(i, std::min(start, b.size()))) return fault;
             } else {
-                ++i;
-                break;
+                mender.text(i, start, true);
             }
+            if (start == std::string_view::npos) return std::nullopt;
+            const std::string_view at = b.substr(start);
+            const std::pair<std::string_view, std::string_view>* run = nullptr;
+            for (const auto& r : kRuns)
+                if (at.starts_with(r.first)) run = &r;
+            if (run) {
+                const std::size_t close = b.find(run->second, start + run->first.size());
+                if (close == std::string_view::npos) return markup(start, b.size());
+                if (run->first == kCdata) mender.text(start + kCdata.size(), close, false);
+                else if (auto fault = markup(start, close)) return fault;
+                i = close + run->second.size();
+                continue;
+            }
+            const bool doctype = at.starts_with(kDoctype);
+            bool attribute = false;
+            for (i = start + (doctype ? kDoctype.size() : 1);; ++i) {
+                i = b.find_first_of(doctype ? "\"'>[" : "\"'>=", i);
+                if (i == std::string_view::npos) return markup(start, b.size());
+                const char c = b[i];
+                if (c == '"' || c == '\'') {
+                    i = b.find(c, i + 1);
+                    if (i == std::string_view::npos) return markup(start, b.size());
+                } else if (c == '[') {
+                    return MarkupFault{MarkupFault::Kind::InternalSubset, i};
+                } else if (c == '=') {
+                    if (attribute) return MarkupFault{MarkupFault::Kind::Attributes, i};
+                    attribute = true;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            if (auto fault = markup(start, i)) return fault;
         }
-    }
-    return std::nullopt;
+    };
+    auto fault = walk(0);
+    if (!fault && texts) mender.finish();
+    return fault;
 }
 
-std::optional<Value> readXml(std::string_view bytes, std::string& why) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        why = notAPropertyList("too large");
-        return std::nullopt;
-    }
-    return XmlReader().read(bytes, why);
+std::optional<Value> readXml(std::string_view bytes, std::string& why, Mended& mended) {
+    return XmlReader().read(bytes, why, mended);
 }
 
 }  // namespace fnd::plist

@@ -116,7 +116,10 @@ void UserDefaults::queueWrite() {
     }
     // The file's write waits for the disk (tens of milliseconds when it is busy), which a
     // tap's handling on the main thread must not.
-    FilesWrittenLater::shared().write(path_, toPropertyList(Value(values_)), 0600, "user defaults not saved: ");
+    std::string why;
+    if (auto bytes = toPropertyList(Value(values_), &why))
+        FilesWrittenLater::shared().write(path_, std::move(*bytes), 0600, "user defaults not saved: ");
+    else Log::line("user defaults not saved: " + path_ + ": not written: " + why);
 }
 
 bool UserDefaults::synchronize(double seconds) {

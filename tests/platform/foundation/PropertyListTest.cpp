@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/PropertyLists.h"
@@ -114,7 +115,7 @@ TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
 </dict>
 </plist>
 )";
-    EXPECT_EQ(toPropertyList(v), written);
+    EXPECT_EQ(*toPropertyList(v), written);
     const std::string path = tempDir() + "/round.plist";
     std::string error;
     ASSERT_TRUE(writePropertyList(path, v, &error)) << error;
@@ -130,7 +131,7 @@ TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
          {Value("a\rb\r\nc"), Value(ValueMap{{"k\r", Bytes(bytes.begin(), bytes.end())}}),
           Value(ValueList{"\xF0\x9F\x98\x80 \xEF\xBF\xBD", 1e-300, -0.5, std::int64_t{1} << 40}), Value(ValueList{})}) {
         SCOPED_TRACE(other.debugString());
-        auto again = parsePropertyList(toPropertyList(other), &error);
+        auto again = parsePropertyList(*toPropertyList(other), &error);
         ASSERT_TRUE(again) << error;
         EXPECT_EQ(*again, other);
     }
@@ -157,7 +158,7 @@ const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Written to bytes and read back: `expected`, in the form named.
 void writtenAndReadBack(const Value& value, const Value& expected, const std::string& form) {
-    const std::string written = toPropertyList(value);
+    const std::string written = *toPropertyList(value);
     EXPECT_EQ(written.rfind(form, 0), 0u) << written.substr(0, 40);
     std::string error;
     const auto back = parsePropertyList(written, &error);
@@ -273,6 +274,327 @@ TEST(PropertyList, EveryTextWrittenReadsBack) {
     const auto back = readPropertyList(path, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, session);
+}
+
+namespace {
+// Written to a file over `old`, which holds `before`, and read back: `value`, in the form
+// named; or, where `refused` is given, nothing written, the file as it was.
+void writtenThroughAFile(const std::string& path, const Value& value, const std::string& form,
+                         const std::string& refused = "") {
+    const Value before(ValueMap{{"k", "before"}});
+    ASSERT_TRUE(writePropertyList(path, before));
+    std::string error;
+    const bool written = writePropertyList(path, value, &error);
+    if (!refused.empty()) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, path + ": not written: " + refused);
+        const auto back = readPropertyList(path, &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_TRUE(*back == before) << back->debugString().substr(0, 200);
+        return;
+    }
+    ASSERT_TRUE(written) << error;
+    std::string bytes;
+    ASSERT_TRUE(readFile(path, bytes, std::size_t{64} << 20));
+    EXPECT_EQ(bytes.rfind(form, 0), 0u) << bytes.substr(0, 40);
+    const auto back = readPropertyList(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_TRUE(*back == value) << back->debugString().substr(0, 200);
+}
+
+// A list of `items` values; in the binary form where `binary` (a text holds U+000B).
+Value flatList(std::size_t items, bool binary) {
+    ValueList list(items, Value(true));
+    if (binary) list[0] = Value("\x0B");
+    return Value(std::move(list));
+}
+Value flatMap(std::size_t members, bool binary) {
+    ValueMap map;
+    for (std::size_t i = 0; i < members; ++i) map["k" + std::to_string(i)] = Value(static_cast<std::int64_t>(i));
+    if (binary) map["k0"] = Value("\x0B");
+    return Value(std::move(map));
+}
+// `levels` lists (or dictionaries), each the only member of the one around it.
+Value nested(std::size_t levels, bool maps, bool binary) {
+    Value v(binary ? "\x0B" : "x");
+    for (std::size_t i = 0; i < levels; ++i) v = maps ? Value(ValueMap{{"k", v}}) : Value(ValueList{v});
+    return v;
+}
+// `lists` lists of `items` values each in a list, the last one short of `fewer`.
+Value listsOfLists(std::size_t lists, std::size_t items, std::size_t fewer, bool binary) {
+    ValueList outer(lists, flatList(items, binary));
+    outer.back() = flatList(items - fewer, binary);
+    return Value(std::move(outer));
+}
+// A text that makes a list of `fileBytes` bytes in the form `binary` says.
+Value textOfAFile(std::size_t fileBytes, bool binary) {
+    const std::string first = binary ? "\x0B" : "";
+    const std::size_t small = toPropertyList(Value(first + std::string(100000, 'x')))->size();
+    return Value(first + std::string(100000 + fileBytes - small, 'x'));
+}
+}  // namespace
+
+// What the writer writes, the readers read, at every size: lists flat, nested and both, of
+// as many objects as the readers take (a dictionary's keys among them) and of one more, as
+// deep as they take and one level more, of as many bytes of text as the binary reader builds
+// and of a file as large as a read takes, and one byte more; as XML and in the binary form
+// (XML past the bound on a file's size in the binary form, where that is within it). Past a
+// bound the list is not written: the writer says which bound, and the file keeps what
+// it held (written, it would have been refused whole at the next read).
+TEST(PropertyList, WhatIsWrittenReadsBackAtEverySize) {
+    constexpr std::size_t kObjects = kMaxPropertyListObjects, kLevels = kMaxPropertyListNesting;
+    const std::string kTooBig = "property list of more than 16777216 bytes";
+    struct Case {
+        const char* name;
+        Value value;
+        std::string refused = "";  // empty: read back
+    };
+    std::vector<std::pair<bool, Case>> cases;
+    for (const bool binary : {false, true}) {
+        const auto add = [&](const char* name, Value value, std::string refused = "") {
+            cases.push_back({binary, {name, std::move(value), std::move(refused)}});
+        };
+        add("a list of as many objects as the bound", flatList(kObjects - 1, binary));
+        add("a list of one more", flatList(kObjects, binary), kTooMany);
+        add("a dictionary of one object fewer", flatMap((kObjects - 1) / 2, binary));
+        add("a dictionary of one more", flatMap((kObjects + 1) / 2, binary), kTooMany);
+        add("lists of lists as many as the bound", listsOfLists(128, 255, 1, binary));
+        add("lists of lists of one more", listsOfLists(128, 255, 0, binary), kTooMany);
+        add("lists as deep as the bound", nested(kLevels, false, binary));
+        add("lists one level deeper", nested(kLevels + 1, false, binary), kTooDeep);
+        add("dictionaries as deep as the bound", nested(kLevels, true, binary));
+        add("dictionaries one level deeper", nested(kLevels + 1, true, binary), kTooDeep);
+        add("a file as large as the bound", textOfAFile(kMaxPropertyListFileBytes, binary));
+        add("a file of one byte more", textOfAFile(kMaxPropertyListFileBytes + 1, binary), binary ? kTooBig : "");
+    }
+    // Texts of three bytes a character take two in the binary form: the bound on their bytes
+    // comes before the file's.
+    const std::string chinese = repeated("中", (kMaxPropertyListTextBytes - 1) / 3);
+    cases.push_back({true, {"texts of as many bytes as the bound", Value("\x0B" + chinese)}});
+    cases.push_back({true, {"texts of one byte more", Value("\x0B" + chinese + "a"), kTooLong}});
+    const std::string path = tempDir() + "/sizes.plist";
+    for (const auto& [binary, c] : cases) {
+        SCOPED_TRACE(std::string(binary ? "binary, " : "XML, ") + c.name);
+        // XML past the bound on a file is written in the binary form, which is within it.
+        const bool xml = !binary && c.name != std::string("a file of one byte more");
+        writtenThroughAFile(path, c.value, xml ? "<?xml" : "bplist00", c.refused);
+    }
+}
+
+// Another reader of property lists (Python's plistlib) reads what the writer writes, at the
+// bounds on objects, nesting and bytes and with every character, as XML and in the binary
+// form; and XML in UTF-16, as the reader here does. Each list it reads it writes in the
+// binary form, which reads here as the value written.
+TEST(PropertyList, AnotherReaderReadsWhatIsWritten) {
+    if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 with plistlib";
+    struct Case {
+        std::string name, bytes;
+        Value value;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](std::string name, const Value& value) {
+        cases.push_back({std::move(name), *toPropertyList(value), value});
+    };
+    for (const bool binary : {false, true}) {
+        const std::string form = binary ? "binary, " : "XML, ";
+        add(form + "a list at the bound on objects", flatList(kMaxPropertyListObjects - 1, binary));
+        add(form + "a dictionary at it", flatMap((kMaxPropertyListObjects - 1) / 2, binary));
+        add(form + "lists of lists at it", listsOfLists(128, 255, 1, binary));
+        add(form + "lists at the bound on nesting", nested(kMaxPropertyListNesting, false, binary));
+        add(form + "dictionaries at it", nested(kMaxPropertyListNesting, true, binary));
+    }
+    add("binary, texts at the bound on bytes", Value("\x0B" + repeated("中", (kMaxPropertyListTextBytes - 1) / 3)));
+    // Every character: those XML holds in runs as XML, the others in the binary form.
+    ValueList runs, outside;
+    for (char32_t first = 0; first < 0x110000; first += 0x2000) {
+        std::string run;
+        for (char32_t c = first; c < first + 0x2000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const bool xml = c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == 9 || c == 10 || c == 13;
+            if (xml) run += encoded(c);
+            else outside.push_back(Value(encoded(c) + "a\r中"));
+        }
+        runs.push_back(Value(run));
+    }
+    add("XML, every character it holds", Value(ValueMap{{"runs", runs}, {"键 <&>\r", Bytes{0, 255}}}));
+    add("binary, every character XML cannot hold", Value(ValueMap{{"\x01", outside}, {"中", -1}}));
+    // UTF-16 says so in its declaration, which the other reader holds to.
+    const Value v(ValueMap{{"text", "校园 <&> \r\n \xF0\x9F\x98\x80"}, {"list", ValueList{1, 2.5, Bytes{0, 255}}}});
+    std::string xml = *toPropertyList(v);
+    xml.replace(xml.find("UTF-8"), 5, "UTF-16");
+    cases.push_back({"XML in UTF-16", testsupport::utf16(xml), v});
+
+    const std::string dir = tempDir() + "/another";
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(Paths::makeDirectories(dir, 0700));
+    std::string files;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string path = dir + "/" + std::to_string(i) + ".plist";
+        ASSERT_TRUE(writeFileAtomically(path, cases[i].bytes, 0600));
+        files += " " + path;
+        std::string error;
+        const auto back = parsePropertyList(cases[i].bytes, &error);
+        ASSERT_TRUE(back) << cases[i].name << ": " << error;
+        EXPECT_TRUE(*back == cases[i].value) << cases[i].name;
+    }
+    const std::string script = dir + "/again.py";
+    ASSERT_TRUE(writeFileAtomically(script,
+                                    "import plistlib, sys\n"
+                                    "for path in sys.argv[1:]:\n"
+                                    "    with open(path, 'rb') as f:\n"
+                                    "        value = plistlib.load(f)\n"
+                                    "    with open(path + '.again', 'wb') as f:\n"
+                                    "        plistlib.dump(value, f, fmt=plistlib.FMT_BINARY)\n",
+                                    0600));
+    ASSERT_EQ(std::system(("python3 " + script + files).c_str()), 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string error;
+        const auto again = readPropertyList(dir + "/" + std::to_string(i) + ".plist.again", &error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_TRUE(*again == cases[i].value) << again->debugString().substr(0, 300);
+    }
+}
+
+// A file of ours changed from outside by one character no text of either form carries, or
+// written in UTF-16, is read, each such character as U+FFFD (as text from the network is
+// shown), and the rest of the list as it was, with a line after the file's name that says
+// how many and where the first is. Every such character: in XML, each byte that is no UTF-8
+// (alone, an encoded surrogate), each character XML 1.0 cannot hold (the controls but tab,
+// line feed and carriage return, a NUL, U+FFFE, U+FFFF), literal and referred to, each
+// surrogate and what lies past U+10FFFF referred to, in a string, a key and CDATA; in the
+// binary form an unpaired surrogate and a byte past ASCII in an ASCII text. What holds
+// none of them reads as before, with no line.
+TEST(PropertyList, ATextNoFormCarriesIsReadAsAReplacementAndTheRestKept) {
+    const std::string r = kReplacement;
+    const auto hex = [](char32_t c) {
+        char out[16];
+        std::snprintf(out, sizeof out, "%X", static_cast<unsigned>(c));
+        return std::string(out);
+    };
+    // Literal in a string and a key, one member each, on the list's second line.
+    std::string members;
+    ValueMap expected{{"kept", "中\r<&>\xF0\x9F\x98\x80" + r}};
+    std::size_t replaced = 0;
+    const auto literal = [&](const std::string& odd, std::size_t parts) {
+        const std::string n = std::to_string(replaced);
+        members += "<key>s" + n + "</key><string>a" + odd + "b</string><key>" + odd + n + "</key><true/>";
+        std::string read;
+        for (std::size_t i = 0; i < parts; ++i) read += r;
+        expected["s" + n] = "a" + read + "b";
+        expected[read + n] = true;
+        replaced += 2 * parts;
+    };
+    for (char32_t c = 0; c < 0x20; ++c)
+        if (c != 9 && c != 10 && c != 13) literal(std::string(1, static_cast<char>(c)), 1);
+    literal("\xEF\xBF\xBE", 1);
+    literal("\xEF\xBF\xBF", 1);
+    for (int b = 0x80; b < 0x100; ++b) literal(std::string(1, static_cast<char>(b)), 1);
+    for (char32_t c = 0xD800; c <= 0xDFFF; c += 0x3FF) literal(encoded(c), 3);
+    // Referred to, in hexadecimal and decimal.
+    std::vector<char32_t> referred{0, 0xFFFE, 0xFFFF, 0x110000};
+    for (char32_t c = 1; c < 0x20; ++c)
+        if (c != 9 && c != 10 && c != 13) referred.push_back(c);
+    for (char32_t c = 0xD800; c <= 0xDFFF; ++c) referred.push_back(c);
+    for (const char32_t c : referred) {
+        const std::string n = std::to_string(replaced);
+        members += "<key>x" + n + "</key><string>&#x" + hex(c) + ";</string><key>d" + n + "&#" + std::to_string(c) +
+                   ";</key><true/>";
+        expected["x" + n] = r;
+        expected["d" + n + r] = true;
+        replaced += 2;
+    }
+    members += "<key>past any</key><string>&#99999999999999999999;&#x00041;</string>";
+    expected["past any"] = r + "A";
+    ++replaced;
+    members += "<key>CDATA</key><string><![CDATA[a\x0B&#xD800;\xFF]]></string>";
+    expected["CDATA"] = "a" + r + "&#xD800;" + r;
+    replaced += 2;
+    const std::string xml = inPlist(
+        "<dict><key>kept</key><string>&#x4E2D;&#13;&lt;&amp;&gt;\xF0\x9F\x98\x80&#xFFFD;</string>" + members +
+        "</dict>");
+    const std::string path = tempDir() + "/mended.plist";
+    const auto readWithALine = [&](const std::string& bytes, const Value& value, const std::string& line) {
+        ASSERT_TRUE(writeFileAtomically(path, bytes, 0600));
+        LogCapture log;
+        std::string error;
+        const auto back = readPropertyList(path, &error);
+        ASSERT_TRUE(back) << error;
+        if (*back != value && back->map() && value.map()) {
+            for (const auto& [key, member] : *value.map())
+                EXPECT_EQ((*back)[key], member) << "under the key " << Value(key).debugString();
+        }
+        EXPECT_EQ(*back, value);
+        if (line.empty()) EXPECT_TRUE(log.lines().empty()) << log.joined();
+        else EXPECT_EQ(log.lines(), std::vector<std::string>{path + ": " + line});
+    };
+    {
+        SCOPED_TRACE("XML");
+        readWithALine(
+            xml, Value(expected),
+            "read with " + std::to_string(replaced) + " characters no text holds as U+FFFD, the first in line 2");
+    }
+
+    // In the binary form.
+    const auto second = [](std::string object) {
+        return testsupport::binaryList({bp::dict({1}, {2}), bp::ascii("k"), std::move(object)});
+    };
+    struct Binary {
+        const char* name;
+        std::string object;
+        std::string read;
+        std::size_t replaced;
+    };
+    const Binary binaries[] = {
+        {"a high surrogate last", bp::utf16(u"a\xD800"), "a" + r, 1},
+        {"a low surrogate alone",
+         bp::utf16(u"\xDC00"
+                   "a"),
+         r + "a", 1},
+        {"a pair the wrong way round", bp::utf16(u"\xDC00\xD800"), r + r, 2},
+        {"a high surrogate before no low one",
+         bp::utf16(u"\xD800\xD800\xDC00"
+                   "a"),
+         r + "\xF0\x90\x80\x80"
+             "a",
+         1},
+        {"bytes past ASCII", bp::ascii("caf\xE9\x80\xFF"), "caf" + r + r + r, 3},
+    };
+    for (const Binary& b : binaries) {
+        SCOPED_TRACE(b.name);
+        const std::string bytes = second(b.object);
+        const std::string line = "read with " + std::to_string(b.replaced) +
+                                 (b.replaced == 1 ? " character" : " characters") +
+                                 " no text holds as U+FFFD, the first in the text at byte " +
+                                 std::to_string(bytes.find(b.object));
+        readWithALine(bytes, Value(ValueMap{{"k", b.read}}), line);
+    }
+    {
+        SCOPED_TRACE("a key");
+        readWithALine(testsupport::binaryList({bp::dict({1}, {2}), bp::utf16(u"\xDFFFk"), "\x09"s}),
+                      Value(ValueMap{{r + "k", true}}),
+                      "read with 1 character no text holds as U+FFFD, the first in the text at byte 17");
+    }
+
+    // UTF-16, either way round, with a byte-order mark or none: what the writer writes, read
+    // as from UTF-8, with no line.
+    const Value v(ValueMap{{"text", "校园 <&> \r\n \xF0\x9F\x98\x80"}, {"list", ValueList{1, 2.5, Bytes{0, 255}}}});
+    std::string little = testsupport::utf16(*toPropertyList(v));
+    std::string big = little;
+    for (std::size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+    for (const auto& [name, bytes] : {std::pair{"little-endian", little},
+                                      {"big-endian", big},
+                                      {"little-endian without its mark", little.substr(2)},
+                                      {"big-endian without its mark", big.substr(2)}}) {
+        SCOPED_TRACE(name);
+        readWithALine(bytes, v, "");
+    }
+
+    // Files of ours, each changed by one character.
+    for (const auto& list : testsupport::mendedLists(ValueMap{{"loginname", "20260001"}, {"mcid", 12.0}})) {
+        SCOPED_TRACE(list.name);
+        readWithALine(list.bytes, list.value, list.line);
+    }
 }
 
 // What other writers may put in a list: the XML forms the program never writes, and every
@@ -407,8 +729,12 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
         {"an external entity",
          "<!DOCTYPE plist [<!ENTITY e SYSTEM \"/etc/passwd\">]><plist><string>&e;</string></plist>",
          no + "line 1: a document type with declarations of its own"},
-        {"UTF-16", "<\0p\0l\0i\0s\0t\0>\0"s, no + "a NUL byte at byte 1"},
-        {"bytes that are no UTF-8", inPlist("<string>\xC3\x28</string>"), no + "line "},
+        {"UTF-16 cut short", "<\0p\0l\0i\0s\0t\0>\0"s, no + "line "},
+        {"UTF-16, a NUL in a tag", testsupport::utf16(inPlist("<tr\0ue/>"s)), no + "a NUL byte at byte 63"},
+        {"UTF-32", "<\0\0\0p\0\0\0"s, no + "bytes of another encoding than UTF-8"},
+        {"bytes that are no UTF-8 outside a text", inPlist("<!-- \xC3\x28 --><true/>"), no + "line "},
+        {"a NUL in a comment", inPlist("<!-- \0 --><true/>"s), no + "a NUL byte at byte 65"},
+        {"a reference to a surrogate in a value", inPlist("<dict version=\"&#xD800;\"/>"), no + "line "},
         {"binary, cut short", "bplist00" + std::string(30, '\0'), no + "cut short"},
         {"binary, the table past its end", tableOutside, no + "a trailer out of place"},
         {"binary, an object past the objects", offsetOutside, no + "an offset out of place"},
@@ -422,8 +748,6 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
          no + "a text out of place"},
         {"binary, a key that is no text", testsupport::binaryList({bp::dict({1}, {1}), "\x09"s}),
          no + "a key that is no text"},
-        {"binary, no ASCII", second(bp::ascii("caf\xE9")), no + "a character no text holds"},
-        {"binary, a lone surrogate", second(bp::utf16(u"\xD800x")), no + "a character no text holds"},
         {"binary, null", second("\x00"s), no + "an object of no kind read here"},
         {"binary, an integer of 32 bytes", second("\x15"s + std::string(32, '\1')),
          no + "an object of no kind read here"},

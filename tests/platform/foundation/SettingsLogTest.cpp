@@ -272,7 +272,7 @@ TEST(UserDefaults, ADamagedFileIsToldKeptAsideAndReplacedAtTheFirstChange) {
     auto& d = UserDefaults::standard();
     const std::string file = Paths::preferences() + "/defaults.plist";
     const std::string kept = file + ".damaged-20260302-080000";
-    const std::string whole = toPropertyList(Value(ValueMap{{"name", "学生"}, {"check", true}}));
+    const std::string whole = *toPropertyList(Value(ValueMap{{"name", "学生"}, {"check", true}}));
     struct Case {
         std::string name, bytes, reason;
         bool unreadable = false;
@@ -282,7 +282,7 @@ TEST(UserDefaults, ADamagedFileIsToldKeptAsideAndReplacedAtTheFirstChange) {
         {"cut short", whole.substr(0, whole.size() / 2), "not a property list: line "},
         {"no property list", "name = 学生\n", "not a property list: line 1: "},
         {"junk", std::string(1, '\0') + "\xff\xfe junk <plist>\x01", "not a property list: a NUL byte at byte 0"},
-        {"a list", toPropertyList(Value(ValueList{"学生"})), "no dictionary"},
+        {"a list", *toPropertyList(Value(ValueList{"学生"})), "no dictionary"},
         {"no read permission", whole, "cannot read (Permission denied)", true},
     };
     for (auto& damaged : testsupport::damagedLists()) cases.push_back({damaged.name, damaged.bytes, damaged.reason});

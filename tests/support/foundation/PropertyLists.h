@@ -1,7 +1,8 @@
 #pragma once
 // Property lists as they are written byte by byte, for what the writer never makes: lists
 // nested far deeper than a reader takes, as XML and in the binary form, objects shared many
-// times over, NULs where none may be; and the damaged files each owner of a file is tried on.
+// times over, NULs where none may be; the damaged files each owner of a file is tried on, and
+// files of ours with one character changed that no text holds, which are read all the same.
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -165,8 +166,8 @@ inline std::vector<DamagedList> damagedLists() {
     };
     using namespace std::string_literals;
     add("<array\\0> 200,000 deep", nul(inPlist(repeated("<array\0>"s, 200000))));
-    add("a NUL inside a string", nul(inPlist("<dict><key>name</key><string>20260001\0</string></dict>"s)));
-    add("a NUL inside a key", nul(inPlist("<dict><key>na\0me</key><string>20260001</string></dict>"s)));
+    add("a NUL inside a tag", nul(inPlist("<dict><key>name</key><str\0ing>20260001</string></dict>"s)));
+    add("a NUL inside an end tag", nul(inPlist("<dict><key>name</key><string>20260001</str\0ing></dict>"s)));
     const std::string tooDeep = "property list nested deeper than " + std::to_string(fnd::kMaxPropertyListNesting) +
                                 " levels";
     add("XML 200,000 deep", {"", nestedXmlList(200000), tooDeep});
@@ -183,6 +184,93 @@ inline std::vector<DamagedList> damagedLists() {
     std::string noise(4096, '\0');
     for (char& c : noise) c = static_cast<char>(random() & 0xFF);
     add("random bytes", {"", noise, "not a property list"});
+    return lists;
+}
+
+// UTF-8 as UTF-16, little-endian, after its byte-order mark.
+inline std::string utf16(std::string_view utf8) {
+    std::string out = "\xFF\xFE";
+    const auto unit = [&out](std::uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t size = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        std::uint32_t code = size == 1 ? c : size == 2 ? c & 0x1F : size == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t k = 1; k < size; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += size;
+        if (code < 0x10000) {
+            unit(code);
+        } else {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+// A file of ours holding `content` and a member "note", changed from outside by one
+// character no text of a property list holds: read with it as U+FFFD, the rest as it was,
+// and a line after the file's name says so.
+struct MendedList {
+    std::string name, bytes;
+    fnd::Value value;
+    std::string line;
+};
+inline std::vector<MendedList> mendedLists(const fnd::ValueMap& content) {
+    using namespace std::string_literals;
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Form {
+        const char* name;
+        std::string note;     // as the program wrote it
+        std::string written;  // its bytes in the file, changed to
+        std::string changed;
+        std::string read;  // the note as it is read
+        bool binary = false, inUtf16 = false;
+    };
+    const Form forms[] = {
+        {"bytes that are no UTF-8 in XML", "a-b", "a-b",
+         "a\xFF"
+         "b",
+         "a" + replacement + "b"},
+        {"a surrogate referred to in XML", "a-b", "a-b", "a&#xD800;b", "a" + replacement + "b"},
+        {"U+FFFE in XML", "a-b", "a-b",
+         "a\xEF\xBF\xBE"
+         "b",
+         "a" + replacement + "b"},
+        {"a NUL in an XML text", "a-b", "a-b", "a\0b"s, "a" + replacement + "b"},
+        {"a surrogate alone in XML in UTF-16", "a-b", utf16("a-b").substr(2),
+         "a\0\x00\xD8"
+         "b\0"s,
+         "a" + replacement + "b", false, true},
+        {"a surrogate alone in the binary form", "\x0B\xE4\xB8\xAD", "\x00\x0B\x4E\x2D"s, "\x00\x0B\xDC\x00"s,
+         "\x0B" + replacement, true},
+        {"a byte past ASCII in the binary form's ASCII text", "\x0B-", "\x0B-", "\x0B\x80", "\x0B" + replacement, true},
+    };
+    std::vector<MendedList> lists;
+    for (const Form& form : forms) {
+        fnd::ValueMap written = content, read = content;
+        written["note"] = form.note;
+        read["note"] = form.read;
+        std::string bytes = *fnd::toPropertyList(fnd::Value(written));
+        if (form.inUtf16) {
+            bytes.replace(bytes.find("UTF-8"), 5, "UTF-16");
+            bytes = utf16(bytes);
+        }
+        const std::size_t at = bytes.find(form.written);
+        bytes.replace(at, form.written.size(), form.changed);
+        std::string where;
+        if (form.binary) {
+            where = "the text at byte " + std::to_string(at - 1);
+        } else {
+            std::size_t lines = 1;
+            for (std::size_t i = 0; i < at; ++i) lines += bytes[i] == '\n';
+            where = "line " + std::to_string(lines);
+        }
+        lists.push_back({form.name, std::move(bytes), fnd::Value(std::move(read)),
+                         "read with 1 character no text holds as U+FFFD, the first in " + where});
+    }
     return lists;
 }
 
