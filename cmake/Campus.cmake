@@ -240,6 +240,18 @@ pkg_check_modules(JSON REQUIRED IMPORTED_TARGET GLOBAL nlohmann_json)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
 pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET GLOBAL libxml-2.0)
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET GLOBAL expat)
+# Expat holds a large token back between reads from 2.6 on (and in some distributions' 2.5
+# with the change backported); where it can, the reader turns that off and keeps its own watch.
+include(CheckSymbolExists)
+set(CMAKE_REQUIRED_INCLUDES ${EXPAT_INCLUDE_DIRS})
+set(CMAKE_REQUIRED_LIBRARIES ${EXPAT_LINK_LIBRARIES})
+check_symbol_exists(XML_SetReparseDeferralEnabled expat.h CAMPUS_EXPAT_REPARSE_DEFERRAL)
+unset(CMAKE_REQUIRED_INCLUDES)
+unset(CMAKE_REQUIRED_LIBRARIES)
+if(CAMPUS_EXPAT_REPARSE_DEFERRAL)
+  set_property(TARGET PkgConfig::EXPAT APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS
+    CAMPUS_EXPAT_REPARSE_DEFERRAL=1)
+endif()
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
 pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET GLOBAL gloox)
 pkg_check_modules(GNUTLS REQUIRED IMPORTED_TARGET GLOBAL gnutls)

@@ -63,6 +63,8 @@ struct Outcome {
     std::string end;
     bool newStream = false;  // a <proceed/> or <success/>: what follows is another stream's
     bool ended = false;      // the stream's end: what follows it is read by nobody
+    // libxml2's only: the stanzas (by place) that hold a name past ASCII, refused ones too.
+    std::vector<std::size_t> widelyNamed;
 };
 
 std::string describe(const Outcome& o) {
@@ -97,7 +99,9 @@ bool nameHoldsMoreThanAscii(const Element& e) {
 bool namesPastTheFourthEdition(const Outcome& oracle, const Outcome& path) {
     if (path.end != "malformed" || oracle.stanzas.size() <= path.stanzas.size()) return false;
     const auto& next = oracle.stanzas[path.stanzas.size()];
-    return next.element && nameHoldsMoreThanAscii(*next.element);
+    if (next.element) return nameHoldsMoreThanAscii(*next.element);
+    return std::find(oracle.widelyNamed.begin(), oracle.widelyNamed.end(), path.stanzas.size()) !=
+           oracle.widelyNamed.end();
 }
 
 // The receive path, in reads of `step` bytes.
@@ -139,6 +143,7 @@ struct Oracle {
     Element stanza;
     std::vector<Element*> open;
     bool refused = false;
+    std::size_t place = 0;  // the stanza's place among those told
 
     void end(std::string why) {
         if (done || outcome.ended) return;
@@ -200,7 +205,15 @@ void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const
     if (level == 1) {
         o.refused = false;
         o.open.clear();
+        o.place = o.outcome.stanzas.size();
     }
+    // A refused stanza's names are not kept: note here where one goes past ASCII.
+    const auto wide = [](const xmlChar* s) {
+        return s && std::any_of(s, s + xmlStrlen(s), [](xmlChar c) { return c >= 0x80; });
+    };
+    bool wideName = wide(local) || wide(prefix);
+    for (int i = 0; i < attributes; ++i) wideName = wideName || wide(values[5 * i]) || wide(values[5 * i + 1]);
+    if (wideName) o.outcome.widelyNamed.push_back(o.place);
     if (o.refused) {
         if (level > o.limits.maxFollowDepth) {
             o.pendingBeyond = true;

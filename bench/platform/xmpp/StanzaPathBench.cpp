@@ -99,7 +99,9 @@ std::pair<std::size_t, std::size_t> readAsTheStream(const std::string& bytes) {
 std::pair<std::size_t, std::size_t> readWithExpatAlone(const std::string& bytes) {
     XML_Parser parser = XML_ParserCreateNS("UTF-8", '\x01');
     XML_SetReturnNSTriplet(parser, XML_TRUE);
+#if CAMPUS_EXPAT_REPARSE_DEFERRAL
     XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+#endif
     XML_SetElementHandler(
         parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
     XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});

@@ -186,7 +186,9 @@ struct StanzaReader::State {
         XML_SetReturnNSTriplet(parser, XML_TRUE);
         // A stanza must be handed on as soon as its last byte is here: the watch above
         // keeps the cost of markup held across many reads down instead.
+#if CAMPUS_EXPAT_REPARSE_DEFERRAL
         XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+#endif
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, onStart, onEnd);
         XML_SetCharacterDataHandler(parser, onText);
