@@ -224,20 +224,24 @@ void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const
     if (level > o.limits.maxDepth) return o.refuse(Verdict::TooDeep);
     if (attributes > o.limits.maxAttributes) return o.refuse(Verdict::TooManyAttributes);
     if (namespaces > o.limits.maxNamespaces) return o.refuse(Verdict::TooManyNamespaces);
+    // Without entity substitution libxml2 keeps a '&' of a value, a namespace's too, as "&#38;".
+    const auto withAmpersands = [](std::string value) {
+        for (std::size_t at = value.find("&#38;"); at != std::string::npos; at = value.find("&#38;", at + 1))
+            value.replace(at, 5, "&");
+        return value;
+    };
     Element e(qualified(prefix, local));
     for (int i = 0; i < namespaces; ++i) {
         const auto* p = declared[2 * i];
         const auto* u = declared[2 * i + 1];
         e.addAttribute(p ? "xmlns:" + std::string(reinterpret_cast<const char*>(p)) : std::string("xmlns"),
-                       u ? reinterpret_cast<const char*>(u) : "");
+                       withAmpersands(u ? reinterpret_cast<const char*>(u) : ""));
     }
     for (int i = 0; i < attributes; ++i) {
         const xmlChar** a = values + 5 * i;
-        std::string value(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
-        // Without entity substitution libxml2 keeps a '&' of the value as "&#38;".
-        for (std::size_t at = value.find("&#38;"); at != std::string::npos; at = value.find("&#38;", at + 1))
-            value.replace(at, 5, "&");
-        e.addAttribute(qualified(a[1], a[0]), std::move(value));
+        e.addAttribute(qualified(a[1], a[0]),
+                       withAmpersands(std::string(reinterpret_cast<const char*>(a[3]),
+                                                  static_cast<std::size_t>(a[4] - a[3]))));
     }
     (void)uri;
     if (level == 1) {
