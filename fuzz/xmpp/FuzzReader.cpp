@@ -239,9 +239,8 @@ void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const
     }
     for (int i = 0; i < attributes; ++i) {
         const xmlChar** a = values + 5 * i;
-        e.addAttribute(qualified(a[1], a[0]),
-                       withAmpersands(std::string(reinterpret_cast<const char*>(a[3]),
-                                                  static_cast<std::size_t>(a[4] - a[3]))));
+        e.addAttribute(qualified(a[1], a[0]), withAmpersands(std::string(reinterpret_cast<const char*>(a[3]),
+                                                                         static_cast<std::size_t>(a[4] - a[3]))));
     }
     (void)uri;
     if (level == 1) {
