@@ -150,8 +150,8 @@ private:
     bool noAutoReconnect_ = false;
     // The current stream's ping went unanswered and nothing was heard from it since.
     bool pingTimedOut_ = false;
-    // Tries again after a connection lost by accident; a teardown (but the session's own
-    // before each attempt) stops it.
+    // Tries again after a connection lost by accident or a failed first connect; a teardown
+    // (but the session's own before each attempt) stops it.
     xmpp::Reconnect reconnect_;
     fnd::TimerToken platformTimer_;
 };

@@ -1240,13 +1240,14 @@ TEST_F(SchoolServerTest, AMessageSentAgainAfterACrashStaysOneRow) {
 // The connection is cut and new ones are refused for a while, as when the network is gone:
 // the chat tries again by itself, the waits between attempts growing, tells of the failed
 // attempts in one line (not one per attempt), and once the server can be reached it is
-// back, with what a classmate wrote meanwhile. The waits are made short here.
+// back, with what a classmate wrote meanwhile. The waits, and the time until a connection
+// has held, are made short here.
 TEST_F(SchoolServerTest, AfterACutTheChatComesBackByItselfWithWhatCameMeanwhile) {
     xmpp::testing::TcpForwarder forwarder(server->c2sPort());
     fnd::Settings::instance().set("chat.port", forwarder.port());
     session->teardownStream();
-    session = std::make_shared<XMPPSession>(xmpp::makeGlooxStream,
-                                            xmpp::ReconnectOptions{.firstDelay = 0.1, .maxDelay = 0.8});
+    session = std::make_shared<XMPPSession>(
+        xmpp::makeGlooxStream, xmpp::ReconnectOptions{.firstDelay = 0.1, .maxDelay = 0.8, .heldAfter = 0.5});
     XMPPSession::setCurrent(session);
     session->setUser(facade->chatUser());
     ASSERT_TRUE(online());
@@ -1267,6 +1268,8 @@ TEST_F(SchoolServerTest, AfterACutTheChatComesBackByItselfWithWhatCameMeanwhile)
     ASSERT_TRUE(waitFor([&] { return stored("CUT-1") == 1 && receipts("CUT-1") == 1; }, 30))
         << log.joined() << server->log();
     EXPECT_TRUE(session->isXmppConnected());
+    // Once it has held.
+    EXPECT_TRUE(waitFor([&] { return linesContaining(log, "xmpp: connected again after") == 1; })) << log.joined();
     EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt 1 failed: connection refused; next in"), 1) << log.joined();
     EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt"), 1) << log.joined();
     EXPECT_EQ(linesContaining(log, "connection refused"), 1) << log.joined();

@@ -411,9 +411,9 @@ public:
         }
         const auto& fault = reader_.fault();
         if (!fault || c.state() == gloox::StateDisconnected) return;
-        say("unreadable data from the server at byte " + std::to_string(fault->at) + " of " +
-            std::to_string(fault->of) + ": parse error" +
-            (fault->what.empty() ? std::string() : " (" + fault->what + ")"));
+        fnd::Log::line("xmpp: unreadable data from the server at byte " + std::to_string(fault->at) + " of " +
+                       std::to_string(fault->of) + ": parse error" +
+                       (fault->what.empty() ? std::string() : " (" + fault->what + ")"));
         c.breakOff(fault->restricted);
     }
 
@@ -705,8 +705,8 @@ private:
         return value <= 0xffffffffULL;
     }
 
-    // A line of the connection library, the TLS layer or the stream's own of what went wrong
-    // (I/O thread): to the log, or held for the caller (ConnectOptions::logFailedAttempt).
+    // A line of the connection library or the TLS layer of what went wrong (I/O thread): to
+    // the log, or held for the caller (ConnectOptions::logFailedAttempt).
     void say(std::string what) {
         if (options_.logFailedAttempt) {
             fnd::Log::line("xmpp: " + what);
