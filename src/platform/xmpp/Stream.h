@@ -103,7 +103,7 @@ struct DisconnectError {
     // With ConnectOptions::logFailedAttempt off: what the connection library and TLS said
     // of the connection, held for the caller to tell (shown as the log shows the server's
     // text, without the "xmpp: " of a line).
-    std::vector<std::string> said;
+    std::vector<std::string> said = {};
 };
 
 class StreamDelegate {
