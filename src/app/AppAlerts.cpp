@@ -58,6 +58,14 @@ public:
         alert->show();
     }
 
+    void withdrawReconnectQuestions() override {
+        // Dismissed from code: the delegate's did-dismiss forgets each.
+        std::vector<std::shared_ptr<ui::AlertView>> asked;
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            if (pending_.contains(alert.get())) asked.push_back(alert);
+        for (const auto& alert : asked) alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    }
+
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override {
         auto it = pending_.find(&alert);
         if (it == pending_.end() || buttonIndex != 1) return;

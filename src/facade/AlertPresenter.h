@@ -11,4 +11,6 @@ public:
     // The question whether to reconnect the chat session; reconnect runs when the student
     // says yes.
     virtual void askToReconnect(std::function<void()> reconnect) = 0;
+    // The chat came back by itself: the reconnect questions still up go away unanswered.
+    virtual void withdrawReconnectQuestions() = 0;
 };

@@ -15,6 +15,8 @@ public:
 
     // The question whether to reconnect the chat session (main thread).
     virtual void askToReconnect() = 0;
+    // The chat is back by itself: a question still asked is answered (main thread).
+    virtual void chatIsBack() = 0;
     // A school notice was stored: the session marks that one is new.
     virtual void schoolNoticeArrived() = 0;
 };

@@ -46,6 +46,7 @@ std::shared_ptr<AlertPresenter> presenter() {
 class CurrentFacadeHolder final : public ChatSessionHolder {
 public:
     void askToReconnect() override { PELXWebServiceHelper::getSingletonInstance()->showXMPPOfflineAlert(); }
+    void chatIsBack() override { PELXWebServiceHelper::getSingletonInstance()->hideXMPPOfflineAlerts(); }
     void schoolNoticeArrived() override { PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1); }
 };
 
@@ -145,6 +146,10 @@ void PELXWebServiceHelper::showXMPPOfflineAlert() {
     p->askToReconnect([weak] {
         if (auto self = weak.lock()) self->reconnect();
     });
+}
+
+void PELXWebServiceHelper::hideXMPPOfflineAlerts() {
+    if (auto p = presenter()) p->withdrawReconnectQuestions();
 }
 
 void PELXWebServiceHelper::reconnect() {

@@ -76,6 +76,8 @@ public:
 
     // Asks, through the app's presenter, whether to reconnect the chat session.
     void showXMPPOfflineAlert();
+    // The chat is back by itself: the questions still up go away.
+    void hideXMPPOfflineAlerts();
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
     // Forgets the saved session: the file goes (on the disk when it returns: the next start

@@ -147,6 +147,16 @@ void XMPPSession::askToReconnect() {
     if (auto holder = sessionHolder()) holder->askToReconnect();
 }
 
+void XMPPSession::chatIsBack() {
+    pingTimedOut_ = false;
+    if (auto holder = sessionHolder()) holder->chatIsBack();
+}
+
+void XMPPSession::heardFrom(const xmpp::Stream& stream) {
+    // The server answers again on the stream whose ping went unanswered.
+    if (pingTimedOut_ && xmppStream().get() == &stream) chatIsBack();
+}
+
 std::shared_ptr<xmpp::Stream> XMPPSession::xmppStream() const {
     std::lock_guard lock(streamMutex_);
     return stream_;
@@ -155,6 +165,7 @@ std::shared_ptr<xmpp::Stream> XMPPSession::xmppStream() const {
 void XMPPSession::setupStream() {
     teardownStream(false);
     delivery_ = std::make_shared<XMPPXmlManager::Delivery>();
+    pingTimedOut_ = false;
     std::shared_ptr<xmpp::Stream> stream = factory_();
     stream->setDelegate(this);
     std::lock_guard lock(streamMutex_);
@@ -182,8 +193,9 @@ bool XMPPSession::connect() {
     options.caFile = ChatSettings::caFile();
     // A message is acknowledged once stored: what a crash leaves, the server sends again.
     options.streamManagement = true;
-    // The reconnect module tells of its failed attempts itself, a line a minute at most.
-    options.logFailedAttempt = !reconnect_.active();
+    // Every failure is told here: those of a series by the reconnect module, a line a
+    // minute at most, with what the connection library said of them.
+    options.logFailedAttempt = false;
 
     auto stream = xmppStream();
     std::string error;
@@ -300,7 +312,8 @@ void XMPPSession::checkSendMessageState() { XMPPXmlManager::checkSendMessageStat
 // ---------------------------------------------------------------- stream callbacks
 
 void XMPPSession::streamDidConnect(xmpp::Stream& stream) {
-    reconnect_.connected();
+    // Not yet a connection that holds: a server may drop it right after TLS.
+    reconnect_.attemptConnected();
     connected_ = true;
     post(notification::kXMPPConnected);
     post(notification::kXMPPStateChange);
@@ -308,6 +321,7 @@ void XMPPSession::streamDidConnect(xmpp::Stream& stream) {
 }
 
 void XMPPSession::streamDidAuthenticate(xmpp::Stream&) {
+    chatIsBack();
     goOnline();
     XMPPXmlManager::getOfflineMessage();
     post(notification::kXMPPMessageReceiving);
@@ -324,6 +338,7 @@ void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) 
 }
 
 void XMPPSession::streamDidReceiveMessage(xmpp::Stream& from, const xmpp::Element& message) {
+    heardFrom(from);
     // Without a student it is nobody's: dropped in turn.
     const auto user = this->user();
     std::weak_ptr<xmpp::Stream> stream;
@@ -369,7 +384,12 @@ std::function<void(bool)> XMPPSession::batchEnd(bool announce, std::function<voi
     };
 }
 
-void XMPPSession::streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) { XMPPXmlManager::receiveGroupMember(iq); }
+void XMPPSession::streamDidReceiveIQ(xmpp::Stream& from, const xmpp::Element& iq) {
+    heardFrom(from);
+    XMPPXmlManager::receiveGroupMember(iq);
+}
+
+void XMPPSession::streamDidReceivePresence(xmpp::Stream& from, const xmpp::Element&) { heardFrom(from); }
 
 void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& error) {
     if (endsForGood(error)) noAutoReconnect_ = true;
@@ -378,21 +398,29 @@ void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& erro
 void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) {
     post(notification::kXMPPDisconnecting);
     const bool wasConnected = connected_;
-    if (wasConnected) fnd::Log::line("xmpp: disconnected: " + error.description);
-    connected_ = false;
-    post(notification::kXMPPStateChange);
     // Tried again only while the student is here and the server did not end it for good.
     const bool again = !forceOffLine_ && !noAutoReconnect_ && user();
     forceOffLine_ = false;
+    // An attempt of a series, or a first connect that failed: the reconnect module tells of
+    // it, a line a minute at most, however it failed.
+    const bool attempt = again && (reconnect_.active() || !wasConnected);
+    if (!attempt) {
+        for (const std::string& said : error.said) fnd::Log::line("xmpp: " + said);
+        if (wasConnected) fnd::Log::line("xmpp: disconnected: " + error.description);
+    }
+    connected_ = false;
+    post(notification::kXMPPStateChange);
+    // The stream is gone either way; the new one comes with the next attempt.
+    if (again && wasConnected) teardownStream(false);
     if (!again) {
         reconnect_.stop();
-    } else if (wasConnected) {
-        // The stream is gone either way; the new one comes with the first attempt.
-        teardownStream(false);
-        reconnect_.connectionLost();
+    } else if (attempt) {
+        std::string why = error.description;
+        for (std::size_t i = 0; i < error.said.size(); ++i) why += (i == 0 ? " (" : ", ") + error.said[i];
+        if (!error.said.empty()) why += ")";
+        reconnect_.attemptFailed(why);
     } else {
-        // Nothing unless it was an attempt of a series.
-        reconnect_.attemptFailed(error.description);
+        reconnect_.connectionLost();
     }
 }
 
@@ -467,9 +495,17 @@ void XMPPSession::pingDidSend() {
     XMPPXmlManager::getOfflineMessage();
 }
 
+void XMPPSession::pingDidReceivePong() {
+    // Logged in and answered: the connection holds.
+    fnd::mainQueue().async([weak = weak_from_this()] {
+        if (auto self = weak.lock(); self && self->connected_) self->reconnect_.held();
+    });
+}
+
 void XMPPSession::pingDidTimeout() {
     // The stream stops this ping itself; the question waits until it is on screen.
-    fnd::mainQueue().sync([holder = sessionHolder()] {
+    fnd::mainQueue().sync([weak = weak_from_this(), holder = sessionHolder()] {
+        if (auto self = weak.lock()) self->pingTimedOut_ = true;
         if (holder) holder->askToReconnect();
     });
 }

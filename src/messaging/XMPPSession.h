@@ -37,7 +37,8 @@ public:
     // How long an orderly end may take to store what was received.
     static constexpr double kStoreAtEndSeconds = 3.0;
 
-    // `reconnect`: the waits between attempts after a lost connection (the client's defaults).
+    // `reconnect`: the waits between attempts after a lost connection or a failed first
+    // attempt, and when a connection has held (the client's defaults).
     explicit XMPPSession(xmpp::StreamFactory factory = xmpp::makeGlooxStream, xmpp::ReconnectOptions reconnect = {});
     ~XMPPSession() override;
     XMPPSession(const XMPPSession&) = delete;
@@ -97,15 +98,21 @@ public:
     void streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element& failure) override;
     void streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) override;
     void streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) override;
+    void streamDidReceivePresence(xmpp::Stream&, const xmpp::Element& presence) override;
     void streamDidReceiveError(xmpp::Stream&, const xmpp::Element& error) override;
     void streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) override;
 
     // xmpp::PingDelegate (worker pool)
     void pingDidSend() override;
+    void pingDidReceivePong() override;
     void pingDidTimeout() override;
 
 private:
     void askToReconnect();
+    // Logged in again, or the stream whose ping went unanswered speaks again: the
+    // reconnect question still asked goes away.
+    void chatIsBack();
+    void heardFrom(const xmpp::Stream& stream);
     // Drops the current stream; a series of reconnect attempts goes on (quickly:
     // xmpp::Stream::teardownQuickly).
     void teardownStream(bool quickly);
@@ -141,8 +148,10 @@ private:
     // No automatic reconnect for the current stream: its password was refused, or the
     // server ended it because another login took over or the account is not allowed.
     bool noAutoReconnect_ = false;
-    // Tries again after a connection lost by accident; a teardown (but the session's own
-    // before each attempt) stops it.
+    // The current stream's ping went unanswered and nothing was heard from it since.
+    bool pingTimedOut_ = false;
+    // Tries again after a connection lost by accident or a failed first connect; a teardown
+    // (but the session's own before each attempt) stops it.
     xmpp::Reconnect reconnect_;
     fnd::TimerToken platformTimer_;
 };

@@ -1240,13 +1240,14 @@ TEST_F(SchoolServerTest, AMessageSentAgainAfterACrashStaysOneRow) {
 // The connection is cut and new ones are refused for a while, as when the network is gone:
 // the chat tries again by itself, the waits between attempts growing, tells of the failed
 // attempts in one line (not one per attempt), and once the server can be reached it is
-// back, with what a classmate wrote meanwhile. The waits are made short here.
+// back, with what a classmate wrote meanwhile. The waits, and the time until a connection
+// has held, are made short here.
 TEST_F(SchoolServerTest, AfterACutTheChatComesBackByItselfWithWhatCameMeanwhile) {
     xmpp::testing::TcpForwarder forwarder(server->c2sPort());
     fnd::Settings::instance().set("chat.port", forwarder.port());
     session->teardownStream();
-    session = std::make_shared<XMPPSession>(xmpp::makeGlooxStream,
-                                            xmpp::ReconnectOptions{.firstDelay = 0.1, .maxDelay = 0.8});
+    session = std::make_shared<XMPPSession>(
+        xmpp::makeGlooxStream, xmpp::ReconnectOptions{.firstDelay = 0.1, .maxDelay = 0.8, .heldAfter = 0.5});
     XMPPSession::setCurrent(session);
     session->setUser(facade->chatUser());
     ASSERT_TRUE(online());
@@ -1267,6 +1268,8 @@ TEST_F(SchoolServerTest, AfterACutTheChatComesBackByItselfWithWhatCameMeanwhile)
     ASSERT_TRUE(waitFor([&] { return stored("CUT-1") == 1 && receipts("CUT-1") == 1; }, 30))
         << log.joined() << server->log();
     EXPECT_TRUE(session->isXmppConnected());
+    // Once it has held.
+    EXPECT_TRUE(waitFor([&] { return linesContaining(log, "xmpp: connected again after") == 1; })) << log.joined();
     EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt 1 failed: connection refused; next in"), 1) << log.joined();
     EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt"), 1) << log.joined();
     EXPECT_EQ(linesContaining(log, "connection refused"), 1) << log.joined();
@@ -1275,6 +1278,77 @@ TEST_F(SchoolServerTest, AfterACutTheChatComesBackByItselfWithWhatCameMeanwhile)
     // Live again.
     say(" id='CUT-2'", "<body>回来了</body>");
     ASSERT_TRUE(waitFor([&] { return stored("CUT-2") == 1; })) << server->log();
+}
+
+// The program starts while the chat server does not answer (its port refuses): the first
+// attempt fails with one line, the chat tries again by itself and is online once the server
+// answers, the student doing nothing. With waits far too long to matter, the network watch
+// finding the network back brings it at once.
+TEST_F(SchoolServerTest, AChatThatCouldNotConnectAtTheStartComesOnceTheServerAnswers) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    fnd::Settings::instance().set("chat.port", forwarder.port());
+    for (const bool networkBack : {false, true}) {
+        SCOPED_TRACE(networkBack ? "the network back" : "by itself");
+        session->teardownStream();
+        xmpp::ReconnectOptions options;
+        if (networkBack) options.firstDelay = 600;
+        session = std::make_shared<XMPPSession>(xmpp::makeGlooxStream, options);
+        XMPPSession::setCurrent(session);
+        session->setUser(facade->chatUser());
+        ASSERT_TRUE(forwarder.refuseNew(true));
+        fnd::LogCapture log;
+        school.clear();
+        ASSERT_TRUE(session->connect());
+        ASSERT_TRUE(waitFor([&] { return !log.lines().empty(); })) << log.joined();
+        ASSERT_TRUE(waitFor([&] { return linesContaining(log, "connection refused") == 1; })) << log.joined();
+        EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt 1 failed: connection refused; next in"), 1)
+            << log.joined();
+
+        ASSERT_TRUE(forwarder.refuseNew(false));
+        if (networkBack) session->networkBecameReachable();
+        ASSERT_TRUE(waitFor([&] { return school.has("message:expansion5"); }, 30)) << log.joined() << server->log();
+        EXPECT_TRUE(session->isXmppConnected());
+        EXPECT_EQ(linesContaining(log, "connection refused"), 1) << log.joined();
+    }
+}
+
+// A server that drops every stream as soon as TLS is up (the connection reset as the client
+// begins to log in): it is asked ever less often, and the failures are told in one line a
+// minute, the connection library's own lines among them, the first loss alone apart. The
+// waits are made short here.
+TEST_F(SchoolServerTest, AServerThatDropsEveryStreamAfterTlsIsAskedEverLessOften) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    fnd::Settings::instance().set("chat.port", forwarder.port());
+    forwarder.resetAfterTls();
+    session->teardownStream();
+    session = std::make_shared<XMPPSession>(
+        xmpp::makeGlooxStream, xmpp::ReconnectOptions{.firstDelay = 0.1, .maxDelay = 1.6, .minImmediateInterval = 0.5});
+    XMPPSession::setCurrent(session);
+    session->setUser(facade->chatUser());
+    std::vector<fnd::MonoTime> attempts;
+    int connected = 0;
+    tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+        notification::kXMPPConnecting,
+        [&](const fnd::Notification&) { attempts.push_back(fnd::Clock::current().monotonic()); }));
+    tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+        notification::kXMPPConnected, [&](const fnd::Notification&) { ++connected; }));
+    fnd::LogCapture log;
+    ASSERT_TRUE(session->connect());
+    ASSERT_TRUE(waitFor([&] { return attempts.size() >= 8; }, 60)) << log.joined();
+    session->teardownStream();
+    tokens.pop_back();
+    tokens.pop_back();
+    // Each attempt had TLS up before it was dropped.
+    EXPECT_GE(connected, 7);
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < attempts.size(); ++i)
+        gaps.push_back(std::chrono::duration<double>(attempts[i] - attempts[i - 1]).count());
+    // The last waits are the longest, 1.6 s ± 20 %, past the half second between drops.
+    EXPECT_GE(gaps.back(), 1.28) << testing::PrintToString(gaps);
+    EXPECT_GE(gaps[gaps.size() - 2], 1.28) << testing::PrintToString(gaps);
+    EXPECT_EQ(linesContaining(log, "xmpp: disconnected"), 1) << log.joined();
+    EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt"), 1) << log.joined();
+    EXPECT_LE(linesContaining(log, "recv() failed"), 2) << log.joined();
 }
 
 // A server that answers the request to enable stream management with <failed/>.

@@ -115,7 +115,7 @@ TEST_F(XMPPSessionTest, AConnectionThatCannotStartShowsTheQuestionAndReportsFals
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
 }
 
-TEST_F(XMPPSessionTest, ALostConnectionIsReconnectedAtOnceButAtMostEveryTenSeconds) {
+TEST_F(XMPPSessionTest, ALostConnectionIsReconnectedAtOnce) {
     online();
     stream().dropConnection();
     drain();
@@ -123,20 +123,6 @@ TEST_F(XMPPSessionTest, ALostConnectionIsReconnectedAtOnceButAtMostEveryTenSecon
     EXPECT_TRUE(stream().connectCalled());
     EXPECT_EQ(rec.events(),
               (Events{"kXMPPDisConnectingNotification", "XMPPStateChange", "kXMPPConnecttingNotification"}));
-
-    // The new one is dropped again at once: the next attempt waits for the interval.
-    stream().acceptConnection();
-    drain();
-    stream().dropConnection();
-    drain();
-    EXPECT_EQ(created->size(), 2u);
-    clock->advance(9.9);
-    drain();
-    EXPECT_EQ(created->size(), 2u);
-    clock->advance(0.1);
-    drain();
-    EXPECT_EQ(created->size(), 3u);
-    EXPECT_TRUE(stream().connectCalled());
 }
 
 TEST_F(XMPPSessionTest, NoAutomaticReconnectAfterRefusalsOrWithoutAUser) {
@@ -190,21 +176,13 @@ TEST_F(XMPPSessionTest, NoAutomaticReconnectAfterRefusalsOrWithoutAUser) {
     EXPECT_EQ(rec.events(), (Events{"kXMPPDisConnectingNotification", "XMPPStateChange"}));
 }
 
-TEST_F(XMPPSessionTest, AnAttemptThatNeverConnectsIsNotRepeated) {
-    ASSERT_TRUE(session->connect());
-    clock->advance(10);
-    drain();
-    EXPECT_EQ(created->size(), 1u);
-    EXPECT_EQ(rec.events(),
-              (Events{"kXMPPConnecttingNotification", "kXMPPDisConnectingNotification", "XMPPStateChange"}));
-}
-
 // ---------------------------------------------------------------- after a lost connection
 
 class ReconnectTest : public XMPPSessionTest {
 protected:
     static constexpr double kStep = 0.05;
-    enum class Unreachable { Refused, Unanswered };
+    // Refused or never answered; or TLS is up and the connection dropped at once.
+    enum class Unreachable { Refused, Unanswered, DroppedAfterTls };
     struct Line {
         double at;
         int attempt;  // the attempt it tells of
@@ -215,6 +193,7 @@ protected:
         std::vector<double> attempts;  // when each began, in seconds after the loss
         std::vector<double> waits;     // from each attempt's failure to the next attempt
         std::vector<Line> lines;       // the lines of failed attempts
+        int otherLines = 0;            // other lines of a loss or a failure
     };
 
     // Loses the online connection and plays a server out of reach for `seconds`: each
@@ -241,7 +220,14 @@ protected:
                 EXPECT_TRUE(stream().connectCalled());
                 run.attempts.push_back(t);
                 if (failedAt) run.waits.push_back(t - *failedAt);
-                if (how == Unreachable::Refused) {
+                if (how == Unreachable::DroppedAfterTls) {
+                    stream().acceptConnection();
+                    drain();
+                    stream().dropConnection(
+                        {xmpp::DisconnectReason::ConnectionLost, "connection lost", {"recv() failed. errno: 104"}});
+                    drain();
+                    failedAt = t;
+                } else if (how == Unreachable::Refused) {
                     stream().dropConnection({xmpp::DisconnectReason::ConnectionRefused, "connection refused"});
                     drain();
                     failedAt = t;
@@ -258,6 +244,12 @@ protected:
                 run.lines.push_back({t, std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : 0, std::stod(m[3])});
             }
         }
+        // Only the loss itself is told apart, the connection library's lines inside the bound.
+        for (const auto& line : log.lines()) {
+            if (line.starts_with("xmpp: reconnect")) continue;
+            run.otherLines += line.find("xmpp: disconnected") != std::string::npos ||
+                              line.find("recv() failed") != std::string::npos;
+        }
         return run;
     }
     void refuse() {
@@ -266,14 +258,17 @@ protected:
     }
 };
 
-// The server out of reach after an established connection was lost, its attempts refused
-// or never answered: one attempt at once, then one after each wait, a few seconds at first,
-// each longer than the one before until about a minute, with some jitter, for as long as it
-// lasts. Each failed attempt is told, one line a minute at most, the next counting those
-// between; each line says the wait that follows.
+// The server out of reach after an established connection was lost, its attempts refused,
+// never answered, or dropped as soon as TLS is up: one attempt at once, then one after each
+// wait, a few seconds at first, each longer than the one before until about a minute, with
+// some jitter, for as long as it lasts. Each failed attempt is told, one line a minute at
+// most, the next counting those between, however it failed; each line says the wait that
+// follows. Only the loss is told in a line of its own.
 TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithLongerWaitsUpToAboutAMinute) {
-    for (const Unreachable how : {Unreachable::Refused, Unreachable::Unanswered}) {
-        SCOPED_TRACE(how == Unreachable::Refused ? "refused" : "unanswered");
+    for (const Unreachable how : {Unreachable::Refused, Unreachable::Unanswered, Unreachable::DroppedAfterTls}) {
+        SCOPED_TRACE(how == Unreachable::Refused      ? "refused"
+                     : how == Unreachable::Unanswered ? "unanswered"
+                                                      : "dropped");
         online();
         const Run run = unreachableFor(700, how);
         ASSERT_GE(run.attempts.size(), 10u);
@@ -311,14 +306,16 @@ TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithLongerWaitsUpToAboutAMinute
                 EXPECT_NEAR(l.next, run.waits[wait], 3 * kStep) << i;
             }
         }
+        EXPECT_EQ(run.otherLines, 1);
         session->teardownStream();
     }
 }
 
-// An attempt that connects ends the series: no more attempts, a line for those that failed,
-// and the keep-alive of the new stream asks the reconnect question when it times out. The
-// next loss starts over: at once, then the shortest wait again.
-TEST_F(ReconnectTest, AnAttemptThatConnectsEndsTheSeriesAndTheNextLossStartsOver) {
+// An attempt that connects and holds (logged in and a ping answered) ends the series: no
+// more attempts, a line for those that failed, and the keep-alive of the new stream asks the
+// reconnect question when it times out. The next loss starts over: at once, then the
+// shortest wait again. A connection up a minute holds as well.
+TEST_F(ReconnectTest, AnAttemptThatHoldsEndsTheSeriesAndTheNextLossStartsOver) {
     online();
     const Run run = unreachableFor(100, Unreachable::Refused);
     ASSERT_GE(run.attempts.size(), 5u);
@@ -333,10 +330,13 @@ TEST_F(ReconnectTest, AnAttemptThatConnectsEndsTheSeriesAndTheNextLossStartsOver
     stream().acceptAuthentication();
     drain();
     EXPECT_TRUE(session->isXmppConnected());
+    EXPECT_FALSE(log.contains("xmpp: connected again")) << log.joined();
+    clock->advance(30);  // the first ping, answered
+    drain();
     EXPECT_TRUE(log.contains("xmpp: connected again after " + std::to_string(run.attempts.size()) + " failed attempts"))
         << log.joined();
 
-    clock->advance(300);
+    clock->advance(270);
     drain();
     EXPECT_EQ(created->size(), before + 1);
     EXPECT_TRUE(session->isXmppConnected());
@@ -354,6 +354,60 @@ TEST_F(ReconnectTest, AnAttemptThatConnectsEndsTheSeriesAndTheNextLossStartsOver
     ASSERT_GE(again.attempts.size(), 2u);
     EXPECT_EQ(again.attempts[0], 0.0);
     EXPECT_LE(again.waits[0], 5.0);
+
+    // Up, not logged in, without a ping: it holds after a minute.
+    const std::size_t next = created->size();
+    while (created->size() == next) {
+        clock->advance(1);
+        drain();
+    }
+    fnd::LogCapture upAMinute;
+    stream().acceptConnection();
+    drain();
+    clock->advance(59);
+    drain();
+    EXPECT_FALSE(upAMinute.contains("xmpp: connected again"));
+    clock->advance(1);
+    drain();
+    EXPECT_TRUE(upAMinute.contains("xmpp: connected again after")) << upAMinute.joined();
+}
+
+// The first connect fails (the program started while the server did not answer, refused or
+// silent): the chat tries again by itself as after a lost connection, and the network back
+// tries at once; the student does nothing.
+TEST_F(ReconnectTest, AFirstConnectThatFailsIsTriedAgainByItself) {
+    for (const Unreachable how : {Unreachable::Refused, Unreachable::Unanswered}) {
+        SCOPED_TRACE(how == Unreachable::Refused ? "refused" : "unanswered");
+        rec.clear();
+        fnd::LogCapture log;
+        ASSERT_TRUE(session->connect());
+        std::size_t before = created->size();
+        if (how == Unreachable::Refused) refuse();
+        else clock->advance(10);
+        drain();
+        EXPECT_EQ(rec.events(),
+                  (Events{"kXMPPConnecttingNotification", "kXMPPDisConnectingNotification", "XMPPStateChange"}));
+        EXPECT_EQ(log.lines().size(), 1u) << log.joined();
+        EXPECT_TRUE(log.contains("xmpp: reconnect attempt 1 failed: ")) << log.joined();
+        for (int i = 0; i < 5 && created->size() == before; ++i) {
+            clock->advance(1);
+            drain();
+        }
+        ASSERT_EQ(created->size(), before + 1);
+        EXPECT_TRUE(stream().connectCalled());
+        refuse();
+        // The next wait is longer; the network back ends it.
+        before = created->size();
+        session->networkBecameReachable();
+        drain();
+        ASSERT_EQ(created->size(), before + 1);
+        stream().acceptConnection();
+        drain();
+        stream().acceptAuthentication();
+        drain();
+        EXPECT_TRUE(session->isXmppConnected());
+        session->teardownStream();
+    }
 }
 
 // The network watch finding the network back while the session waits: the next attempt
@@ -426,9 +480,8 @@ TEST_F(ReconnectTest, NothingIsTriedOnceTheChatIsEndedOnPurpose) {
 }
 
 // The reconnect question answered during a cut, or after a ping that timed out with the
-// stream still up: one attempt at once; should it fail, the next follow as after a lost
-// connection, until one connects. Asked before the chat was ever online, a failed attempt
-// is the last.
+// stream still up, or before the chat was ever online: one attempt at once; should it fail,
+// the next follow as after a lost connection, until one connects.
 TEST_F(ReconnectTest, TheReconnectQuestionAnsweredTriesAtOnceAndAFailureIsTriedAgain) {
     const auto triedAgain = [&] {
         const std::size_t before = created->size();
@@ -461,7 +514,7 @@ TEST_F(ReconnectTest, TheReconnectQuestionAnsweredTriesAtOnceAndAFailureIsTriedA
         EXPECT_EQ(created->size(), before);
         session->teardownStream();
     }
-    // Never online: the question's attempt is the only one.
+    // Never online.
     session->teardownStream();
     ASSERT_TRUE(session->connect());
     refuse();
@@ -470,7 +523,45 @@ TEST_F(ReconnectTest, TheReconnectQuestionAnsweredTriesAtOnceAndAFailureIsTriedA
     drain();
     ASSERT_EQ(created->size(), before + 1);
     refuse();
-    EXPECT_FALSE(triedAgain());
+    EXPECT_TRUE(triedAgain());
+}
+
+// The reconnect question is up (a ping went unanswered, or a screen asked while the chat was
+// down), and the chat comes back by itself: the server answers again on the same stream, or
+// a new stream logs in. The question goes away unanswered; nothing more is tried.
+TEST_F(ReconnectTest, TheReconnectQuestionGoesAwayOnceTheChatIsBackByItself) {
+    const auto asked = [] {
+        int n = 0;
+        for (const auto& alert : ui::AlertView::visibleAlerts()) n += alert->message() == AppAlerts::kReconnectMessage;
+        return n;
+    };
+    online();
+    stream().setAnswersPings(false);
+    clock->advance(30);
+    drain();
+    clock->advance(5);
+    drain();
+    ASSERT_EQ(asked(), 1);
+    // The late answer to that ping.
+    ASSERT_TRUE(stream().receiveXml("<iq type='result' id='late' from='campus.test'/>"));
+    drain();
+    EXPECT_EQ(asked(), 0);
+
+    stream().dropConnection();
+    drain();
+    facade->showXMPPOfflineAlert();  // a screen asks while the chat is down
+    ASSERT_EQ(asked(), 1);
+    stream().acceptConnection();
+    drain();
+    EXPECT_EQ(asked(), 1);  // not logged in yet
+    stream().acceptAuthentication();
+    drain();
+    EXPECT_EQ(asked(), 0);
+    const std::size_t streams = created->size();
+    clock->advance(1);
+    drain();
+    EXPECT_EQ(created->size(), streams);
+    EXPECT_TRUE(session->isXmppConnected());
 }
 
 TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {

@@ -46,6 +46,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -318,6 +319,8 @@ public:
             }
         }
         thread_.join();
+        // Nobody was told of them: no error followed.
+        for (const std::string& what : std::exchange(said_, {})) fnd::Log::line("xmpp: " + what);
     }
 
     void teardownQuickly() override {
@@ -346,7 +349,7 @@ public:
     bool onTLSConnect(const gloox::CertInfo& info) override {
         if (info.status == gloox::CertOk) return true;
         certificateRejected_ = true;
-        fnd::Log::line("xmpp: server certificate rejected (" + describeCertificate(info) + ")");
+        say("server certificate rejected (" + describeCertificate(info) + ")");
         return false;
     }
 
@@ -375,7 +378,7 @@ public:
         if (level == gloox::LogLevelDebug && !(traffic && options_.logTraffic)) return;
         if (!traffic) {
             // gloox's own warnings may quote what the server sent.
-            fnd::Log::line("xmpp: " + fnd::shownInLog(message, 1024));
+            say(fnd::shownInLog(message, 1024));
             return;
         }
         const char* dir = area == gloox::LogAreaXmlIncoming ? "<- " : "-> ";
@@ -550,7 +553,8 @@ private:
         // The TLS object verifies against the system's CAs and the extra file, and checks
         // the name against the domain (the connection itself goes to `host`). The client
         // owns it and frees it with itself.
-        auto* tls = new detail::VerifyingTls(&c, options_.domain, detail::sharedTrustStore(options_.caFile));
+        auto* tls = new detail::VerifyingTls(&c, options_.domain, detail::sharedTrustStore(options_.caFile),
+                                             [this](const std::string& what) { say(what); });
         tls->init();
         c.setEncryptionImpl(tls);
         auto* connection = new TimedTcpConnection(&c, c.logInstance(), options_.host, options_.port,
@@ -701,6 +705,18 @@ private:
         return value <= 0xffffffffULL;
     }
 
+    // A line of the connection library or the TLS layer of what went wrong (I/O thread): to
+    // the log, or held for the caller (ConnectOptions::logFailedAttempt).
+    void say(std::string what) {
+        if (options_.logFailedAttempt) {
+            fnd::Log::line("xmpp: " + what);
+        } else if (said_.size() < kSaidHeld) {
+            said_.push_back(std::move(what));
+        } else {
+            ++unsaid_;
+        }
+    }
+
     void endUnbound() {
         bindFailed_ = true;
         if (client_) client_->disconnect();
@@ -723,6 +739,9 @@ private:
         // Once the delegate was told of the connection, it reports the loss itself.
         if (!stop_ && !toldConnected_ && options_.logFailedAttempt)
             fnd::Log::line("xmpp: disconnected: " + error.description);
+        error.said = std::exchange(said_, {});
+        if (unsaid_ > 0) error.said.push_back(std::to_string(unsaid_) + " more lines left out");
+        unsaid_ = 0;
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
     }
 
@@ -788,7 +807,11 @@ private:
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
     std::uint64_t acknowledged_ = 0;  // the count last told the server
-    int wake_[2] = {-1, -1};          // a pipe: a byte written wakes the I/O thread
+    // What say() held (I/O thread; read by teardown once it has ended).
+    static constexpr std::size_t kSaidHeld = 8;
+    std::vector<std::string> said_;
+    std::size_t unsaid_ = 0;
+    int wake_[2] = {-1, -1};  // a pipe: a byte written wakes the I/O thread
 };
 
 void CampusClient::handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) {

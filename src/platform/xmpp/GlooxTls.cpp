@@ -68,9 +68,15 @@ private:
     VerifyingTls& tls_;
 };
 
-VerifyingTls::VerifyingTls(gloox::TLSHandler* handler, const std::string& peerName, std::shared_ptr<TrustStore> trust)
-    : gloox::TLSBase(handler, peerName), trust_(std::move(trust)) {
+VerifyingTls::VerifyingTls(gloox::TLSHandler* handler, const std::string& peerName, std::shared_ptr<TrustStore> trust,
+                           Say say)
+    : gloox::TLSBase(handler, peerName), trust_(std::move(trust)), say_(std::move(say)) {
     m_certInfo = gloox::CertInfo{};
+}
+
+void VerifyingTls::tell(const std::string& what) const {
+    if (say_) say_(what);
+    else fnd::Log::line("xmpp: " + what);
 }
 
 VerifyingTls::~VerifyingTls() {
@@ -101,7 +107,7 @@ bool VerifyingTls::handshake() {
     Busy busy(*this);
     if (closing_) return false;
     if (!session_ && !init()) {
-        fnd::Log::line("xmpp: TLS could not be set up");
+        tell("TLS could not be set up");
         m_handler->handleHandshakeResult(this, false, m_certInfo);
         return false;
     }
@@ -116,7 +122,7 @@ bool VerifyingTls::continueHandshake() {
     if (closing_) return false;
     if (rc == GNUTLS_E_AGAIN) return true;
     if (rc < 0) {
-        fnd::Log::line(std::string("xmpp: TLS handshake failed: ") + gnutls_strerror(rc));
+        tell(std::string("TLS handshake failed: ") + gnutls_strerror(rc));
         m_handler->handleHandshakeResult(this, false, m_certInfo);
         return false;
     }
@@ -164,7 +170,7 @@ bool VerifyingTls::encrypt(const std::string& data) {
         if (closing_) return false;
         if (n < 0) {
             // Our push never blocks, so even "again" means the session is unusable.
-            fnd::Log::line(std::string("xmpp: TLS send failed: ") + gnutls_strerror(static_cast<int>(n)));
+            tell(std::string("TLS send failed: ") + gnutls_strerror(static_cast<int>(n)));
             return false;
         }
         sent += static_cast<std::size_t>(n);
@@ -201,7 +207,7 @@ void VerifyingTls::readRecords() {
             return;
         }
         if (gnutls_error_is_fatal(static_cast<int>(n))) {
-            fnd::Log::line(std::string("xmpp: TLS read failed: ") + gnutls_strerror(static_cast<int>(n)));
+            tell(std::string("TLS read failed: ") + gnutls_strerror(static_cast<int>(n)));
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <gloox/tlsbase.h>
 #include <gnutls/gnutls.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,11 @@ std::shared_ptr<TrustStore> sharedTrustStore(const std::string& caFile);
 // construction.
 class VerifyingTls final : public gloox::TLSBase {
 public:
-    VerifyingTls(gloox::TLSHandler* handler, const std::string& peerName, std::shared_ptr<TrustStore> trust);
+    // What it has to say of a failure goes to `say` (without the "xmpp: " of a log line);
+    // none: to the log.
+    using Say = std::function<void(const std::string&)>;
+    VerifyingTls(gloox::TLSHandler* handler, const std::string& peerName, std::shared_ptr<TrustStore> trust,
+                 Say say = {});
     ~VerifyingTls() override;
 
     bool init(const std::string& clientKey = gloox::EmptyString, const std::string& clientCerts = gloox::EmptyString,
@@ -44,6 +49,7 @@ private:
     // once the outermost call has returned.
     class Busy;
 
+    void tell(const std::string& what) const;
     bool continueHandshake();
     void readRecords();
     void checkPeer();
@@ -53,6 +59,7 @@ private:
     static int pullTimeout(gnutls_transport_ptr_t self, unsigned int ms);
 
     std::shared_ptr<TrustStore> trust_;
+    Say say_;
     gnutls_session_t session_ = nullptr;
     std::string incoming_;  // received from the server, not yet read by GnuTLS
     std::size_t incomingRead_ = 0;

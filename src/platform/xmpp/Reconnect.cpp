@@ -18,6 +18,8 @@ Reconnect::Reconnect(Attempt attempt, ReconnectOptions options)
     : attempt_(std::move(attempt)), options_(options), random_(std::random_device{}()) {}
 
 void Reconnect::connectionLost() {
+    holding_ = false;
+    heldTimer_.cancel();
     active_ = true;
     failures_ = 0;
     // Each loss is told, so the first failure of its series is too.
@@ -39,19 +41,32 @@ void Reconnect::resume() {
 }
 
 void Reconnect::attemptFailed(const std::string& why) {
-    if (!active_) return;
+    heldTimer_.cancel();
+    holding_ = false;
+    // The first connect's failure begins a series, as a lost connection does.
+    if (!active_) resume();
     ++failures_;
     const double wait = nextWait();
     sayFailed(why, wait);
     waitThen(wait, false);
 }
 
-void Reconnect::attemptStarted() { timer_.cancel(); }
+void Reconnect::attemptStarted() {
+    timer_.cancel();
+    heldTimer_.cancel();
+    holding_ = false;
+}
 
-void Reconnect::connected() {
+void Reconnect::attemptConnected() {
+    heldTimer_ = fnd::RunLoop::main().performAfterDelay(options_.heldAfter, [this] { held(); });
+}
+
+void Reconnect::held() {
+    if (holding_) return;
     if (active_ && failures_ > 0)
         fnd::Log::line("xmpp: connected again after " + std::to_string(failures_) + " failed attempts");
     stop();
+    holding_ = true;
 }
 
 void Reconnect::networkReachable() {
@@ -61,8 +76,10 @@ void Reconnect::networkReachable() {
 
 void Reconnect::stop() {
     active_ = false;
+    holding_ = false;
     failures_ = 0;
     timer_.cancel();
+    heldTimer_.cancel();
 }
 
 void Reconnect::attemptNow(bool immediate) {

@@ -78,8 +78,10 @@ struct ConnectOptions {
     // Stream management where the server offers it; the delegate then says when each
     // message is done (Stream::messageDone).
     bool streamManagement = false;
-    // An attempt that never connected is said in a line of the stream's own; off for a
-    // caller that tells of it itself.
+    // An attempt that never connected is said in a line of the stream's own, and what the
+    // connection library and TLS say goes to the log as it comes; off for a caller that
+    // tells of failures itself: those are held for DisconnectError::said (written at a
+    // teardown, which has no error).
     bool logFailedAttempt = true;
 };
 
@@ -98,6 +100,10 @@ enum class DisconnectReason {
 struct DisconnectError {
     DisconnectReason reason = DisconnectReason::Other;
     std::string description;  // one line, for the log
+    // With ConnectOptions::logFailedAttempt off: what the connection library and TLS said
+    // of the connection, held for the caller to tell (shown as the log shows the server's
+    // text, without the "xmpp: " of a line).
+    std::vector<std::string> said = {};
 };
 
 class StreamDelegate {

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace xmpp::testing {
 namespace {
@@ -69,6 +72,10 @@ bool TcpForwarder::refuseNew(bool refuse) {
 void TcpForwarder::run() {
     struct Pair {
         int client, server;
+        bool watched = false;    // reset after TLS
+        bool proceeded = false;  // the server's <proceed/> passed
+        std::string records;     // the client's bytes since, not yet a whole TLS record
+        int applicationData = 0;
     };
     std::vector<Pair> pairs;
     auto closeAll = [&] {
@@ -109,7 +116,7 @@ void TcpForwarder::run() {
                 const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 sockaddr_in addr = loopback(targetPort_);
                 if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-                    pairs.push_back({c, s});
+                    pairs.push_back({c, s, resetAfterTls_.load()});
                 } else {
                     ::close(c);
                     ::close(s);
@@ -129,6 +136,28 @@ void TcpForwarder::run() {
                 ::close(p.server);
                 p.client = p.server = -1;
                 continue;
+            }
+            if (p.watched && !fromClient && !p.proceeded)
+                p.proceeded = std::string_view(buf, static_cast<std::size_t>(n)).find("<proceed") !=
+                              std::string_view::npos;
+            if (p.watched && fromClient && p.proceeded) {
+                p.records.append(buf, static_cast<std::size_t>(n));
+                bool reset = false;
+                while (p.records.size() >= 5) {
+                    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(p.records[3]) << 8 |
+                                                                 static_cast<unsigned char>(p.records[4]));
+                    if (p.records.size() < 5 + length) break;
+                    reset = reset || (p.records[0] == 23 && ++p.applicationData == 3);
+                    p.records.erase(0, 5 + length);
+                }
+                if (reset) {
+                    const linger hard{1, 0};
+                    setsockopt(p.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                    ::close(p.client);
+                    ::close(p.server);
+                    p.client = p.server = -1;
+                    continue;
+                }
             }
             const int to = fromClient ? p.server : p.client;
             for (ssize_t off = 0; off < n;) {
