@@ -207,12 +207,14 @@ void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const
         o.open.clear();
         o.place = o.outcome.stanzas.size();
     }
-    // A refused stanza's names are not kept: note here where one goes past ASCII.
+    // A refused stanza's names are not kept: note here where one goes past ASCII (a declared
+    // prefix too).
     const auto wide = [](const xmlChar* s) {
         return s && std::any_of(s, s + xmlStrlen(s), [](xmlChar c) { return c >= 0x80; });
     };
     bool wideName = wide(local) || wide(prefix);
     for (int i = 0; i < attributes; ++i) wideName = wideName || wide(values[5 * i]) || wide(values[5 * i + 1]);
+    for (int i = 0; i < namespaces; ++i) wideName = wideName || wide(declared[2 * i]);
     if (wideName) o.outcome.widelyNamed.push_back(o.place);
     if (o.refused) {
         if (level > o.limits.maxFollowDepth) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -361,8 +363,11 @@ bool RunLoop::runOnce(double maxWaitSeconds) {
     auto runDue = [this] {
         std::size_t budget;
         {
+            // Timers not yet due count for nothing: with them in the budget a pass would run
+            // the work it queues itself.
             std::lock_guard lock(impl_->mutex);
-            budget = impl_->tasks.size() + impl_->timers.size() + 1;
+            const auto due = impl_->timers.upper_bound({Clock::current().monotonic(), UINT64_MAX});
+            budget = impl_->tasks.size() + static_cast<std::size_t>(std::distance(impl_->timers.begin(), due)) + 1;
         }
         bool ran = false;
         while (budget-- > 0 && impl_->runOne()) ran = true;
