@@ -116,7 +116,11 @@ void TcpForwarder::run() {
                 const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 sockaddr_in addr = loopback(targetPort_);
                 if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-                    pairs.push_back({c, s, resetAfterTls_.load()});
+                    Pair added;
+                    added.client = c;
+                    added.server = s;
+                    added.watched = resetAfterTls_.load();
+                    pairs.push_back(std::move(added));
                 } else {
                     ::close(c);
                     ::close(s);
