@@ -1335,6 +1335,30 @@ TEST_F(SchoolServerTest, AMessageSentAgainAfterACrashStaysOneRow) {
     EXPECT_EQ(received()[0].msgid, id);
 }
 
+// The program's end while the messages kept for the student arrive at her login: what the
+// end stores is answered and acknowledged before the stream closes, so the next login does
+// not bring it again (answered twice, it would); what the close itself still read comes
+// again and is answered then. Each is stored once and answered once.
+TEST_F(SchoolServerTest, AnOrderlyEndDuringTheBacklogAnswersEachMessageOnce) {
+    constexpr int kKept = 300;
+    for (int i = 0; i < kKept; ++i)
+        say(" id='K" + std::to_string(i) + "'", "<body>留言" + std::to_string(i) + "</body>");
+    ASSERT_TRUE(handled());
+    ASSERT_TRUE(online()) << server->log();
+    ASSERT_TRUE(waitFor([&] { return stored("K0") == 1; })) << server->log();
+    EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
+
+    ASSERT_TRUE(online()) << server->log();
+    // After what comes again at the login.
+    say(" id='K-last'", "<body>最后</body>");
+    ASSERT_TRUE(waitFor([&] { return receipts("K-last") == 1; })) << server->log();
+    for (int i = 0; i < kKept; ++i) {
+        const std::string id = "K" + std::to_string(i);
+        EXPECT_EQ(stored(id), 1u) << id;
+        EXPECT_EQ(receipts(id), 1) << id;
+    }
+}
+
 // The connection is cut and new ones are refused for a while, as when the network is gone:
 // the chat tries again by itself, the waits between attempts growing, tells of the failed
 // attempts in one line (not one per attempt), and once the server can be reached it is
