@@ -506,14 +506,12 @@ TEST_F(ChatServerTest, AnOrderlyEndAnswersWhatItStoresBeforeTheStreamCloses) {
 
     EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
     EXPECT_EQ(stored(), static_cast<std::size_t>(kOffline + kChat));
+    EXPECT_TRUE(waitFor([&] { return school.count("message:expansion3") >= kOffline + kChat; }))
+        << school.count("message:expansion3") << " of " << kOffline + kChat << " answered";
     std::set<std::string> answered;
-    const auto receipts = [&] {
-        for (const auto& m : school.stanzas())
-            if (m.attributeValue("type") == "expansion3") answered.insert(m.childText("body").value_or(""));
-        return answered.size();
-    };
-    EXPECT_TRUE(waitFor([&] { return receipts() == static_cast<std::size_t>(kOffline + kChat); }))
-        << receipts() << " of " << kOffline + kChat << " answered";
+    for (const auto& m : school.stanzas())
+        if (m.attributeValue("type") == "expansion3") answered.insert(m.childText("body").value_or(""));
+    EXPECT_EQ(answered.size(), static_cast<std::size_t>(kOffline + kChat));
 }
 
 // An offline batch of nine, one of them holding half an emoji as the server cut it (the
