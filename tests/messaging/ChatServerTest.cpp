@@ -6,6 +6,7 @@
 // speaks) it keeps the store whole and the log short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <set>
@@ -107,7 +108,12 @@ protected:
         seen.clear();
         school.clear();
         if (!session->connect()) return ::testing::AssertionFailure() << "no attempt";
-        if (!waitFor([&] { return school.has("message:expansion5"); }))
+        // Logged in, not only asked: the request of a stream torn down just before may reach
+        // the harness late.
+        const auto loggedIn = [&] {
+            return std::find(seen.begin(), seen.end(), notification::kXMPPIsOnline) != seen.end();
+        };
+        if (!waitFor([&] { return loggedIn() && school.has("message:expansion5"); }))
             return ::testing::AssertionFailure() << "not online";
         return ::testing::AssertionSuccess();
     }
