@@ -228,8 +228,9 @@ void XMPPSession::reconnect() {
 }
 
 void XMPPSession::teardownStreamQuickly() {
-    reconnect_.stop();
-    teardownStream(true);
+    // On the desktop the program's end: what the stream handed over is stored and answered
+    // before it closes.
+    storeReceivedBeforeEnd();
 }
 
 void XMPPSession::teardownStream(bool quickly) {
@@ -263,24 +264,60 @@ void XMPPSession::teardownStream(bool quickly) {
 
 std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
     const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
-    // Mostly done already, as the application left the foreground.
-    teardownStreamQuickly();
-    std::deque<xmpp::Element> messages;
-    std::deque<std::shared_ptr<XMPPXmlManager::Delivery>> deliveries;
-    for (Pending& p : pending_) {
-        if (!p.session.current() || !p.session.umcid()) continue;
-        messages.push_back(std::move(p.message));
-        deliveries.push_back(std::move(p.delivery));
-    }
-    pending_.clear();
     // The end takes them all in its own steps, in order: nothing is dispatched beside it.
     dispatching_ = true;
-    const std::size_t left = XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages), [&](const xmpp::Element& m) {
-        const auto delivery = std::move(deliveries.front());
-        deliveries.pop_front();
-        dispatchMessage(m, {}, delivery.get());
-    });
+    const auto storeWaiting = [&] {
+        std::deque<xmpp::Element> messages;
+        std::deque<std::weak_ptr<xmpp::Stream>> streams;
+        std::deque<std::shared_ptr<XMPPXmlManager::Delivery>> deliveries;
+        for (Pending& p : pending_) {
+            // No longer the student's: left for the server to send again.
+            if (!p.session.current() || !p.session.umcid()) {
+                if (auto s = p.stream.lock()) s->messageDone(false);
+                continue;
+            }
+            messages.push_back(std::move(p.message));
+            streams.push_back(std::move(p.stream));
+            deliveries.push_back(std::move(p.delivery));
+        }
+        pending_.clear();
+        const auto handle = [&](const xmpp::Element& m) {
+            bool stored = false;
+            const auto done = [&stored](bool s) { stored = s; };
+            dispatchMessage(m, done, deliveries.front().get());
+            deliveries.pop_front();
+            return stored;
+        };
+        return XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages), handle, [&](bool stored) {
+            if (auto s = streams.front().lock()) s->messageDone(stored);
+            streams.pop_front();
+        });
+    };
+    // Store, answer, then close: what is stored while the stream is up is answered (its
+    // receipts, and acknowledged where the server keeps what it sent) before the stream's
+    // end, so that its sender sees it delivered and the server does not send it again.
+    std::size_t left = 0;
+    if (const auto stream = xmppStream()) {
+        stream->stopPing();
+        const auto user = this->user();
+        // What it read and has not delivered yet, as long as more comes and time is left.
+        const auto take = [&] {
+            auto taken = stream->takeUndeliveredMessages();
+            for (xmpp::Element& message : taken)
+                pending_.push_back({std::move(message), user ? user->session : SessionToken(), stream, delivery_});
+            return !taken.empty();
+        };
+        take();
+        left += storeWaiting();
+        while (left == 0 && take()) left += storeWaiting();
+    }
+    // What the close hands over (read as it closed) is stored unanswered: the server sends
+    // it again, and it is known again.
+    reconnect_.stop();
+    teardownStream(true);
+    left += storeWaiting();
     dispatching_ = false;
+    if (left > 0) fnd::Log::line("chat: " + std::to_string(left) + " messages received were not stored before the end");
     return left;
 }
 

@@ -67,10 +67,12 @@ public:
     void networkBecameReachable() override;
     bool isXmppConnected() const override { return connected_.load(); }
 
-    // An orderly end of the program (main thread), before the store closes: the stream is
-    // torn down, and the messages it had handed over (held for a batch, or read and not yet
-    // dispatched) are stored, in steps, within `seconds`; what could not be is logged with
-    // its count, which is returned.
+    // An orderly end of the program (main thread), before the store closes; the same as the
+    // application leaves the foreground (teardownStreamQuickly). The messages the stream
+    // handed over (held for a batch, or read and not yet dispatched) are stored, in steps,
+    // within `seconds`, and answered (receipts, and acknowledged where the server keeps what
+    // it sent) before the stream is closed; what the close still reads is stored after it,
+    // unanswered. What could not be stored is logged with its count, which is returned.
     std::size_t storeReceivedBeforeEnd(double seconds = kStoreAtEndSeconds);
 
     void setupStream();

@@ -239,6 +239,14 @@ void XMPPXmlManager::drop(const std::string& line) {
     fnd::Log::line(line);
 }
 
+void XMPPXmlManager::dropUnreadable(const std::string& kind, const Element& message, const std::string& why) {
+    if (coalescing_ && fnd::RunLoop::isMainThread()) {
+        ++coalescing_->unreadable;
+        return;
+    }
+    fnd::Log::line("chat: dropped " + kind + " from " + fnd::shownInLog(message.attributeValue("from")) + ": " + why);
+}
+
 bool XMPPXmlManager::notFromARoom(const Element& message) {
     const std::string from = message.attributeValue("from");
     if (roomIdOf(from)) return false;

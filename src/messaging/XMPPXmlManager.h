@@ -152,11 +152,14 @@ public:
 
     // An orderly end (main thread): what was received is stored before the store closes.
     // The batches under way take their remaining steps at once, then `handle` stores each
-    // of `messages`, kBatchStep of them in one transaction, until all are stored or the
-    // deadline has passed. Nothing is announced any more. What is left unstored is logged
-    // with its count, which is returned.
+    // of `messages` (saying whether it is done with it: not left for later), kBatchStep of
+    // them in one transaction, until all are stored or the deadline has passed. Once a
+    // step is committed what it answers is sent, and `done` is told of each of its messages
+    // in order (false for all of a step that was not). Nothing is announced any more. How
+    // many were left unstored is returned.
     static std::size_t storeBeforeEnd(fnd::MonoTime deadline, std::deque<xmpp::Element> messages,
-                                      const std::function<void(const xmpp::Element&)>& handle);
+                                      const std::function<bool(const xmpp::Element&)>& handle,
+                                      const std::function<void(bool stored)>& done);
 
     // A "groupchat" message, live or in an offline batch: an own echo (the subject has
     // exactly two parts and a stored group message has the second as its dataid) goes to
@@ -201,6 +204,7 @@ private:
         bool sound = false;
         std::size_t dropped = 0;
         std::size_t ignored = 0;
+        std::size_t unreadable = 0;        // a body that is not the JSON its type carries
         std::size_t refused = 0;           // for good
         std::size_t later = 0;             // left for the server to send again
         std::vector<xmpp::Element> sends;  // go out once the step's messages are stored
@@ -212,6 +216,9 @@ private:
     friend struct BatchSteps;
     // A message dropped for its sender: one log line (counted instead inside a batch).
     static void drop(const std::string& line);
+    // A message whose body cannot be read, with its kind: dropped with one line naming its
+    // kind and sender (counted instead inside a batch, among what could not be read).
+    static void dropUnreadable(const std::string& kind, const xmpp::Element& message, const std::string& why);
     // A message whose store steps were not committed, said in one line: left for the
     // server to send again (Later), or, as the store would refuse it at every delivery,
     // dropped (Refused; counted instead inside a batch, as what is left for later).

@@ -65,10 +65,16 @@ bool namesANumber(std::string_view text) {
 
 std::string bodyOf(const Element& message) { return message.childText("body").value_or(""); }
 
+// The server's JSON: a lone surrogate's escape (half an emoji the server cut) reads as
+// U+FFFD, as a character that is no UTF-8 does in its XML, and costs no other item.
+std::optional<Value> jsonBody(const Element& message) {
+    return fnd::parseJson(bodyOf(message), nullptr, fnd::LoneSurrogates::Replace);
+}
+
 std::optional<fnd::ValueList> jsonArrayBody(const Element& message) {
-    auto parsed = fnd::parseJson(bodyOf(message));
+    auto parsed = jsonBody(message);
     if (!parsed || !parsed->isList()) return std::nullopt;
-    return *parsed->list();
+    return std::move(parsed->mutableList());
 }
 
 // Age in seconds of a stored time text; 0 when it does not parse.
@@ -194,9 +200,9 @@ XMPPXmlManager::Handled XMPPXmlManager::receiveShoolNotify(const Element& messag
         drop("chat: dropped a school notice from " + fnd::shownInLog(from) + ": not the school's server");
         return {Fate::Dropped};
     }
-    const auto parsed = fnd::parseJson(bodyOf(message));
+    const auto parsed = jsonBody(message);
     if (!parsed || !parsed->isMap()) {
-        drop("chat: dropped a school notice from " + fnd::shownInLog(from) + ": its body is not a JSON object");
+        dropUnreadable("a school notice", message, "its body is not a JSON object");
         return {Fate::Dropped};
     }
     const Value& json = *parsed;
@@ -481,7 +487,7 @@ XMPPXmlManager::Handled XMPPXmlManager::receiveGroupList(const Element& message)
     // The screens waiting for the list are told all the same.
     const auto list = jsonArrayBody(message);
     if (!list) {
-        fnd::Log::line("group list: body is not a JSON array, groups kept");
+        dropUnreadable("the group list", message, "its body is not a JSON array; the groups are kept");
         postOnMain(notification::kGetGroupListOver);
         return {Fate::Dropped};
     }
@@ -585,7 +591,12 @@ struct BatchSteps {
             return std::nullopt;
         }
         const auto list = jsonArrayBody(message);
-        if (!list) return std::nullopt;
+        if (!list) {
+            // Said, never taken for a batch stored: its messages are lost to the student.
+            XMPPXmlManager::dropUnreadable(history ? "a history batch" : "an offline batch", message,
+                                           "its body is not a JSON array");
+            return std::nullopt;
+        }
         std::vector<Item> found;
         found.reserve(list->size());
         for (const Value& item : *list) {
@@ -734,8 +745,9 @@ struct BatchSteps {
     }
 
     void finish() {
-        if (unreadable > 0 || coalesced.dropped > 0 || coalesced.ignored > 0)
-            fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " + std::to_string(unreadable) +
+        const std::size_t unread = unreadable + coalesced.unreadable;
+        if (unread > 0 || coalesced.dropped > 0 || coalesced.ignored > 0)
+            fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " + std::to_string(unread) +
                            " could not be read, " + std::to_string(coalesced.dropped) +
                            " were dropped for their sender or a missing id and " + std::to_string(coalesced.ignored) +
                            " were of a type no handler takes");
@@ -761,7 +773,8 @@ struct BatchSteps {
 };
 
 std::size_t XMPPXmlManager::storeBeforeEnd(fnd::MonoTime deadline, std::deque<Element> messages,
-                                           const std::function<void(const Element&)>& handle) {
+                                           const std::function<bool(const Element&)>& handle,
+                                           const std::function<void(bool)>& done) {
     endingBy_ = deadline;
     leftAtEnd_ = 0;
     // What arrived first is stored first: the batches under way, then the messages.
@@ -772,30 +785,33 @@ std::size_t XMPPXmlManager::storeBeforeEnd(fnd::MonoTime deadline, std::deque<El
             leftAtEnd_ += messages.size();
             break;
         }
-        // As a batch's steps: one transaction each, the store's lines held back. Nothing is
-        // announced any more; receipts find no stream.
+        // As a batch's steps: one transaction each, the store's lines held back, and what
+        // they answer sent once it is committed. Nothing is announced any more.
         Coalesced coalesced;
         Coalesced* const outer = std::exchange(coalescing_, &coalesced);
-        std::size_t handled = 0;
+        std::vector<bool> handled;
         bool committed = false;
         {
             fnd::Log::Quiet quiet;
             committed = store().inTransaction([&](SqliteConnection&) {
-                for (; handled < kBatchStep && !messages.empty(); ++handled) {
+                while (handled.size() < kBatchStep && !messages.empty()) {
                     const Element next = std::move(messages.front());
                     messages.pop_front();
-                    handle(next);
+                    handled.push_back(handle(next));
                 }
                 return true;
             });
         }
         coalescing_ = outer;
-        if (!committed) leftAtEnd_ += handled;
+        if (committed) {
+            for (const Element& stanza : coalesced.sends) send(stanza);
+        } else {
+            leftAtEnd_ += handled.size();
+        }
+        for (const bool stored : handled) done(committed && stored);
     }
     endingBy_.reset();
-    const std::size_t left = std::exchange(leftAtEnd_, 0);
-    if (left > 0) fnd::Log::line("chat: " + std::to_string(left) + " messages received were not stored before the end");
-    return left;
+    return std::exchange(leftAtEnd_, 0);
 }
 
 void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void(bool)> whenDone) {

@@ -6,6 +6,7 @@
 // speaks) it keeps the store whole and the log short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <set>
@@ -107,7 +108,12 @@ protected:
         seen.clear();
         school.clear();
         if (!session->connect()) return ::testing::AssertionFailure() << "no attempt";
-        if (!waitFor([&] { return school.has("message:expansion5"); }))
+        // Logged in, not only asked: the request of a stream torn down just before may reach
+        // the harness late.
+        const auto loggedIn = [&] {
+            return std::find(seen.begin(), seen.end(), notification::kXMPPIsOnline) != seen.end();
+        };
+        if (!waitFor([&] { return loggedIn() && school.has("message:expansion5"); }))
             return ::testing::AssertionFailure() << "not online";
         return ::testing::AssertionSuccess();
     }
@@ -466,6 +472,102 @@ TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
     for (int i = 1; i <= kRoom; ++i) room += store.queryGroupMessageByGroupidDataid(21300, std::to_string(i)).size();
     EXPECT_EQ(room, static_cast<std::size_t>(kRoom));
     EXPECT_FALSE(log.contains("not stored")) << log.joined().substr(0, 4000);
+}
+
+// The program's end comes during a backlog: an offline batch being stored, one-to-one
+// messages waiting behind it. What the end stores is answered before the stream closes: the
+// school's server has a receipt for every message, those stored before the end and at it.
+TEST_F(ChatServerTest, AnOrderlyEndAnswersWhatItStoresBeforeTheStreamCloses) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    constexpr int kOffline = 2000, kChat = 200;
+    const auto chat = [&](const std::string& id, const std::string& from) {
+        return "<message type='chat' id='" + id + "' from='" + from + "'" + to() + "><subject>王五/" + id +
+               "</subject><body>在吗</body></message>";
+    };
+    fnd::ValueList items;
+    for (int i = 0; i < kOffline; ++i)
+        items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(chat("o" + std::to_string(i), "346@" + d))}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", d);
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    std::string flood = batch.xml();
+    for (int i = 0; i < kChat; ++i) flood += chat("c" + std::to_string(i), "347@" + d + "/r");
+    // Last, a room's member list: once it is handled, every message before it is the session's.
+    flood += "<iq type='result' id='m1' from='21300@group." + d + "'" + to() + "><query xmlns='" +
+             xmpp::kNamespaceMucAdmin + "'><item jid='349@" + d + "' nick='孙七'/></query></iq>";
+    bool members = false;
+    tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+        notification::kGetGroupMemberOver, [&](const fnd::Notification&) { members = true; }));
+    school.clear();
+    sendRaw(flood);
+    ASSERT_TRUE(waitFor([&] { return members; })) << server->log();
+    DBManager& store = *DBManager::sharedInstance();
+    const auto stored = [&] {
+        return store.queryHeadLineOtherLimitOffset(346, 346, 2 * kOffline, 0).size() +
+               store.queryHeadLineOtherLimitOffset(347, 347, 2 * kChat, 0).size();
+    };
+    ASSERT_LT(stored(), static_cast<std::size_t>(kOffline + kChat));  // a backlog to end with
+
+    EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
+    EXPECT_EQ(stored(), static_cast<std::size_t>(kOffline + kChat));
+    EXPECT_TRUE(waitFor([&] { return school.count("message:expansion3") >= kOffline + kChat; }))
+        << school.count("message:expansion3") << " of " << kOffline + kChat << " answered";
+    std::set<std::string> answered;
+    for (const auto& m : school.stanzas())
+        if (m.attributeValue("type") == "expansion3") answered.insert(m.childText("body").value_or(""));
+    EXPECT_EQ(answered.size(), static_cast<std::size_t>(kOffline + kChat));
+}
+
+// An offline batch of nine, one of them holding half an emoji as the server cut it (the
+// escape of a lone surrogate): all nine are stored, that one with U+FFFD, and answered. A
+// batch whose body cannot be read at all is said in a line naming its kind and sender.
+TEST_F(ChatServerTest, HalfAnEmojiLosesNoMessageOfItsBatch) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    std::string json;
+    for (int i = 1; i <= 9; ++i) {
+        const std::string id = "E" + std::to_string(i);
+        const std::string stanza = "<message type='chat' id='" + id + "' from='2002@" + d + "/r'" + to() +
+                                   "><subject>王五/" + id + "</subject><body>" + (i == 5 ? "半个<half>" : id) +
+                                   "</body></message>";
+        json += (json.empty() ? "[" : ",") + std::string("{\"stanza\":") + fnd::toJson(fnd::Value(stanza)) + "}";
+    }
+    json += "]";
+    json.replace(json.find("<half>"), 6, "\\ud800");
+    const auto batch = [&](const std::string& body) {
+        xmpp::Element message("message");
+        message.setAttribute("type", "expansion5");
+        message.setAttribute("from", d);
+        message.addChild(xmpp::Element("body", body));
+        return message.xml();
+    };
+    fnd::LogCapture log;
+    school.clear();
+    sendRaw(batch(json));
+    DBManager& store = *DBManager::sharedInstance();
+    const auto content = [&](const std::string& id) {
+        const auto rows = store.queryHeadLineByMsgID(id);
+        return rows.size() == 1 ? rows[0].content.value_or("") : std::string("(none)");
+    };
+    const auto answered = [&] {
+        std::set<std::string> ids;
+        for (const auto& m : school.stanzas())
+            if (m.attributeValue("type") == "expansion3") ids.insert(m.childText("body").value_or(""));
+        return ids.size();
+    };
+    ASSERT_TRUE(waitFor([&] { return answered() == 9; })) << answered() << "\n" << log.joined().substr(0, 4000);
+    for (int i = 1; i <= 9; ++i) {
+        const std::string id = "E" + std::to_string(i);
+        EXPECT_EQ(content(id), i == 5 ? "半个\xEF\xBF\xBD" : id);
+    }
+
+    sendRaw(batch(json.substr(0, json.size() / 2)));
+    ASSERT_TRUE(waitFor([&] { return log.contains("chat: dropped an offline batch from " + d); }))
+        << log.joined().substr(0, 4000);
+    EXPECT_EQ(linesContaining(log, "chat: dropped an offline batch from " + d + ": its body is not a JSON array"), 1);
+    EXPECT_TRUE(session->isXmppConnected());
 }
 
 // The program's end (the application leaving the foreground, then the end's storing)
@@ -1235,6 +1337,30 @@ TEST_F(SchoolServerTest, AMessageSentAgainAfterACrashStaysOneRow) {
     ASSERT_TRUE(waitFor([&] { return receipts(id) == 1; }, 30)) << server->log();
     ASSERT_EQ(received().size(), 1u);
     EXPECT_EQ(received()[0].msgid, id);
+}
+
+// The program's end while the messages kept for the student arrive at her login: what the
+// end stores is answered and acknowledged before the stream closes, so the next login does
+// not bring it again (answered twice, it would); what the close itself still read comes
+// again and is answered then. Each is stored once and answered once.
+TEST_F(SchoolServerTest, AnOrderlyEndDuringTheBacklogAnswersEachMessageOnce) {
+    constexpr int kKept = 300;
+    for (int i = 0; i < kKept; ++i)
+        say(" id='K" + std::to_string(i) + "'", "<body>留言" + std::to_string(i) + "</body>");
+    ASSERT_TRUE(handled());
+    ASSERT_TRUE(online()) << server->log();
+    ASSERT_TRUE(waitFor([&] { return stored("K0") == 1; })) << server->log();
+    EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
+
+    ASSERT_TRUE(online()) << server->log();
+    // After what comes again at the login.
+    say(" id='K-last'", "<body>最后</body>");
+    ASSERT_TRUE(waitFor([&] { return receipts("K-last") == 1; })) << server->log();
+    for (int i = 0; i < kKept; ++i) {
+        const std::string id = "K" + std::to_string(i);
+        EXPECT_EQ(stored(id), 1u) << id;
+        EXPECT_EQ(receipts(id), 1) << id;
+    }
 }
 
 // The connection is cut and new ones are refused for a while, as when the network is gone:

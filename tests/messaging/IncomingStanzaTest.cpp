@@ -915,6 +915,88 @@ TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
     EXPECT_EQ(rec.events(), (Events{"ReceiveGroupMsg", "expansion7Message"}));
 }
 
+// The server's JSON may hold half an emoji (the escape of a lone surrogate, as a server
+// writes one it cut): in a notice, the group list and each item of a batch it reads as
+// U+FFFD, and nothing else of the body is lost. A body that cannot be read at all is said in
+// a line naming its kind and sender (inside a batch, counted in the batch's line), and is
+// done with as dropped: the same body would come again at every login.
+TEST_F(IncomingStanzaTest, HalfAnEmojiInTheServersJsonLosesNothingAndAnUnreadableBodyIsSaid) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const auto chat = [](const std::string& id, const std::string& body) {
+        return "<message type='chat' id='" + id + "' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" +
+               id + "</subject><body>" + body + "</body></message>";
+    };
+    // A batch's JSON as a server writes it, "<half>" standing for the escape "\ud800".
+    const auto items = [](const std::vector<std::string>& stanzas) {
+        std::string json;
+        for (const std::string& stanza : stanzas)
+            json += (json.empty() ? "[" : ",") + std::string("{\"stanza\":") + fnd::toJson(Value(stanza)) + "}";
+        return json + "]";
+    };
+    const auto deliverBody = [&](const std::string& type, std::string body) {
+        for (std::size_t at; (at = body.find("<half>")) != std::string::npos;) body.replace(at, 6, "\\ud800");
+        xmpp::Element message("message");
+        message.setAttribute("type", type);
+        message.setAttribute("from", "campus.test");
+        message.addChild(xmpp::Element("body", body));
+        stream().receive(message);
+        drain();
+    };
+    const auto content = [&](const std::string& id) {
+        const auto rows = store().queryHeadLineByMsgID(id);
+        return rows.size() == 1 ? rows[0].content.value_or("") : "(" + std::to_string(rows.size()) + " rows)";
+    };
+    fnd::LogCapture log;
+    deliverBody("webchat", R"({"conid":77,"spno":"1","title":"期末<half>安排"})");
+    deliverBody("expansion6", R"([{"roomId":31,"roomName":"软件<half>","btype":1}])");
+    std::vector<std::string> offline;
+    for (int i = 1; i <= 8; ++i) offline.push_back(chat("H" + std::to_string(i), "第" + std::to_string(i) + "条"));
+    offline.insert(offline.begin() + 4, chat("H9", "半个<half>表情"));
+    deliverBody("expansion5", items(offline));
+    deliverBody("expansion7", items({chat("H10", "<half>")}));
+
+    ASSERT_EQ(store().querySchoolNotify(1001).size(), 1u);
+    EXPECT_EQ(store().querySchoolNotify(1001)[0].title, "期末" + r + "安排");
+    const auto groups = store().queryGroup(1001);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].groupname, "软件" + r);
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(content("H" + std::to_string(i)), "第" + std::to_string(i) + "条") << i;
+    EXPECT_EQ(content("H9"), "半个" + r + "表情");
+    EXPECT_EQ(content("H10"), r);
+    int receipts = 0;
+    for (const auto& m : stream().sentMessages()) receipts += m.attributeValue("type") == "expansion3";
+    EXPECT_EQ(receipts, 10);
+    EXPECT_FALSE(log.contains("could not be read")) << log.joined().substr(0, 4000);
+    EXPECT_FALSE(log.contains("dropped")) << log.joined().substr(0, 4000);
+
+    struct Case {
+        const char* type;
+        const char* body;
+        const char* line;
+    };
+    const Case unreadable[] = {
+        {"webchat", "停课", "chat: dropped a school notice from campus.test: its body is not a JSON object"},
+        {"expansion6", "[{\"roomId\":31",
+         "chat: dropped the group list from campus.test: its body is not a JSON array"},
+        {"expansion5", "[{\"stanza\":\"<message",
+         "chat: dropped an offline batch from campus.test: its body is not a JSON array"},
+        {"expansion7", "{\"stanza\":\"\"}",
+         "chat: dropped a history batch from campus.test: its body is not a JSON array"},
+        {"expansion5", "[{\"stanza\":\"<message type='webchat' from='campus.test'><body>[</body></message>\"}]",
+         "chat: of the batch's 1 messages, 1 could not be read"},
+    };
+    for (const Case& c : unreadable) {
+        SCOPED_TRACE(c.body);
+        fnd::LogCapture said;
+        deliverBody(c.type, c.body);
+        EXPECT_TRUE(said.contains(c.line)) << said.joined();
+    }
+    EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
+    EXPECT_EQ(store().queryGroup(1001).size(), 1u);
+    // Each one stored, or dropped with its line.
+    EXPECT_EQ(stream().messagesDone(), std::vector<bool>(9, true));
+}
+
 // A message of a batch is held to the bounds of the stream's own stanzas before an element
 // is built from it (libxml2 spends time in the square of an element's attributes): one with
 // an extension of 65 attributes, one with 17 namespace declarations, one nested 70 deep are
@@ -1114,6 +1196,9 @@ TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
     ASSERT_TRUE(stream().receiveXml(chat("READ2")));
 
     fnd::LogCapture log;
+    // Kept to look at once it is closed.
+    const auto kept = session->xmppStream();
+    auto& ended = static_cast<xmpp::FakeStream&>(*kept);
     EXPECT_EQ(session->storeReceivedBeforeEnd(), 0u);
     EXPECT_EQ(stored(), 1003u);
     const auto last = store().queryHeadLineOtherLimitOffset(2002, 2002, 3, 0);
@@ -1121,13 +1206,23 @@ TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
     EXPECT_EQ(last[0].msgid, "WAITS");
     EXPECT_EQ(last[2].msgid, "READ2");
     EXPECT_LT(log.lines().size(), 5u) << log.joined().substr(0, 2000);
+    // Answered before the stream closed: a receipt for each, and the batch and the three
+    // messages done with, in order.
+    EXPECT_TRUE(ended.tornDown());
+    std::size_t receipts = 0;
+    for (const auto& m : ended.sentMessages()) receipts += m.attributeValue("type") == "expansion3";
+    EXPECT_EQ(receipts, 1003u);
+    EXPECT_EQ(ended.messagesDone(), std::vector<bool>(4, true));
 
     // No time left: nothing more is stored, and the log says how much.
     online();
     for (const char* id : {"LATE1", "LATE2", "LATE3"}) ASSERT_TRUE(stream().receiveXml(chat(id)));
     fnd::LogCapture late;
+    const auto lateStream = session->xmppStream();
     EXPECT_EQ(session->storeReceivedBeforeEnd(0), 3u);
     EXPECT_EQ(stored(), 1003u);
+    // Not done with: the server keeps them for the next login.
+    EXPECT_TRUE(static_cast<xmpp::FakeStream&>(*lateStream).messagesDone().empty());
     EXPECT_TRUE(late.contains("chat: 3 messages received were not stored before the end")) << late.joined();
 }
 

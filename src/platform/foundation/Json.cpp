@@ -81,6 +81,51 @@ private:
     std::vector<Frame> frames_;
 };
 
+// The four hex digits of a \u escape at text[at] (its backslash), or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The text with the escape of each lone surrogate written as U+FFFD's; nullopt when it has
+// none. Escapes are read as the lexer reads them (a backslash takes the character after it);
+// one outside a string stays a fault.
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text) {
+    std::optional<std::string> out;
+    std::size_t copied = 0;  // text before this is in out
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') continue;
+        const int unit = escapedUnit(text, i);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            ++i;  // the escaped character, a backslash too
+            continue;
+        }
+        if (unit <= 0xDBFF) {
+            const int next = escapedUnit(text, i + 6);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                i += 11;  // a pair
+                continue;
+            }
+        }
+        if (!out) out.emplace().reserve(text.size());
+        out->append(text.substr(copied, i - copied)).append("\\ufffd");
+        copied = i + 6;
+        i += 5;
+    }
+    if (out) out->append(text.substr(copied));
+    return out;
+}
+
 json toJsonValue(const Value& v) {
     switch (v.kind()) {
     case Value::Kind::Absent:
@@ -108,7 +153,9 @@ json toJsonValue(const Value& v) {
 }
 }  // namespace
 
-std::optional<Value> parseJson(std::string_view text, std::string* error) {
+std::optional<Value> parseJson(std::string_view text, std::string* error, LoneSurrogates surrogates) {
+    std::optional<std::string> mended;
+    if (surrogates == LoneSurrogates::Replace && (mended = withLoneSurrogatesReplaced(text))) text = *mended;
     ValueBuilder builder;
     bool ok = false;
     try {

@@ -45,7 +45,9 @@
 // the order they were delivered, once the message is stored, dropped on purpose or refused
 // for good; with false when it could not be stored now but may be later, and then nothing
 // from that message on is acknowledged on this stream. Messages taken with
-// takeUndeliveredMessages() are never acknowledged. Without it, with a server that does not
+// takeUndeliveredMessages() before the teardown count as delivered after those before them
+// (messageDone() tells of them too, in that order); those taken after it are never
+// acknowledged. Without it, with a server that does not
 // offer it or that refuses to enable it (the stream goes online without it, with a line),
 // messageDone() does nothing.
 //

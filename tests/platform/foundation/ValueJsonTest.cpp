@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Value.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -76,6 +77,56 @@ TEST(Json, ValuesKeepTheirKindsAndARepeatedKeyKeepsItsLastValue) {
         EXPECT_FALSE(parseJson(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+// A server may cut a UTF-16 pair in half: read for the network, each lone surrogate's
+// escape is U+FFFD and the rest of the document stays; by default (our own files) it is
+// refused, as before. Pairs, and escapes that only look like one, read as they are.
+TEST(Json, ALoneSurrogateReadsAsAReplacementOnlyWhenAsked) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        const char* json;
+        std::optional<std::string> read;  // the text read in the lenient mode; none: refused
+        bool strictReads = false;         // also read by default
+    };
+    const Case cases[] = {
+        {R"("\ud800")", r},
+        {R"("\udc00")", r},
+        {R"("\uDBFF")", r},
+        {R"("a\ud800b")", "a" + r + "b"},
+        {R"("x\ud800")", "x" + r},
+        {R"("\ud800\u0041")", r + "A"},
+        {R"("\ud800\n")", r + "\n"},
+        {R"("\ud800\ud800")", r + r},
+        {R"("\udc00\ud83d\ude00")", r + "😀"},
+        {R"("\ud83d\ude00")", "😀", true},
+        {R"("\uD83D\uDE00\uD83D")", "😀" + r},
+        {R"("\\ud800")", "\\ud800", true},
+        {R"("\\\ud800")", "\\" + r},
+        {R"("\u00e9")", "é", true},
+        {R"("\ud800)", std::nullopt},         // still unterminated
+        {R"("\ud800\uzzzz")", std::nullopt},  // still a bad escape
+        {R"(\ud800)", std::nullopt},          // outside a string
+        {R"(["\ud800",)", std::nullopt},      // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error;
+        const auto lenient = parseJson(c.json, &error, LoneSurrogates::Replace);
+        if (!c.read) {
+            EXPECT_FALSE(lenient);
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ASSERT_TRUE(lenient) << error;
+        EXPECT_EQ(*lenient, Value(*c.read));
+        EXPECT_EQ(parseJson(c.json).has_value(), c.strictReads);
+    }
+    // In keys and deep inside, with the rest of the document kept.
+    const auto v = parseJson(R"({"\udc00":[{"stanza":"\ud800"},{"stanza":"ok"}]})", nullptr, LoneSurrogates::Replace);
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)[r][0]["stanza"], Value(r));
+    EXPECT_EQ((*v)[r][1]["stanza"], Value("ok"));
 }
 
 TEST(Base64, RoundTripsAndRejectsGarbage) {
