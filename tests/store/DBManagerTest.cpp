@@ -372,16 +372,7 @@ TEST_F(DBManagerTest, ACloseFoldsTheJournalIntoTheFileAndLeavesAStoreThatDoesNot
     EXPECT_EQ(rows[0].at("content"), Value("kept"));
 }
 
-// Whether any file of the folder holds the text's bytes.
-bool anyFileHolds(const std::string& folder, const std::string& text) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
+using campus_test::anyFileHolds;
 
 // A logout's emptying on a disk that holds every flush of the store's file (a hung network
 // home folder): it returns, and the store answers the callers after it, without waiting for
