@@ -2,7 +2,8 @@
 // commit each: after a backlog of 1,500 arriving back to back, and over a session of a
 // message a second (the second shortened: the time between messages is range(1) ms). The
 // journal is folded into the file and begun again by the store's checkpoints, beside the
-// commits; wal_kb_max is the largest it was seen, wal_kb_end its size after the last message.
+// commits; wal_kb_max is the largest it was seen, wal_kb_end its size after the last message,
+// and after a backlog wal_kb_settled, once the checkpoints have caught up.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -27,7 +28,7 @@ double journalKb(const std::string& path) {
 // range(0): the messages; range(1): the milliseconds between two of them (0: a backlog).
 void BM_JournalSize(benchmark::State& state) {
     QuietLog quiet;
-    double largest = 0, last = 0;
+    double largest = 0, last = 0, settled = 0;
     for (auto _ : state) {
         campus_test::TempDir dir;
         const std::string path = dir.file("teacherCache.sqlite");
@@ -51,10 +52,15 @@ void BM_JournalSize(benchmark::State& state) {
             if (state.range(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
         }
         last = journalKb(path);
+        // After a backlog: until the checkpoints have caught up (10 s at most).
+        for (int w = 0; state.range(1) == 0 && w < 100 && journalKb(path) > 0; ++w)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        settled = journalKb(path);
     }
     state.counters["wal_kb_max"] = largest;
     state.counters["wal_kb_end"] = last;
+    state.counters["wal_kb_settled"] = settled;
 }
-BENCHMARK(BM_JournalSize)->Args({1500, 0})->Args({600, 10})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JournalSize)->Args({1500, 0})->Args({1500, 4})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -50,15 +50,23 @@ fnd::SerialQueue& worker() {
     return *queue;
 }
 
-// What goes once the mark is on the disk: the store's rows, whose texts leave its files
-// (secure deletion, the journal emptied), and the pictures; then the mark.
-void finishOnTheDisk() {
-    synchronizeFiles("Logout");  // the mark and the files' removals asked before
-    const auto store = DBManager::sharedInstance();
-    store->deleteAllTable();
-    while (!store->journalEmptied(fnd::FilesWrittenLater::kWaitSeconds))
-        fnd::Log::line("Logout: the store's journal waits for the disk");
+// The store's rows (deleted securely, the pictures with them): only once the mark is on the
+// disk, so that a start finishes what a kill cut short.
+void emptyTheStore() {
+    DBManager::sharedInstance()->deleteAllTable();
     net::ImageCache::shared().clearDisk();
+}
+
+// What waits for the disk: the files' removals, the rows where they could not go at once,
+// the store's journal emptied of the texts; then the mark goes.
+void finishOnTheDisk(bool rowsToo) {
+    synchronizeFiles("Logout");
+    if (rowsToo) emptyTheStore();
+    const auto store = DBManager::sharedInstance();
+    if (!store->journalEmptied(fnd::FilesWrittenLater::kWaitSeconds)) {
+        fnd::Log::line("Logout: the store's journal waits for the disk");
+        store->journalEmptied(fnd::kLongestDelaySeconds);
+    }
     fnd::FilesWrittenLater::shared().remove(markPath(), "Logout: ");
     synchronizeFiles("Logout");
 }
@@ -89,19 +97,25 @@ void AccountLogout::forgetAccount(bool settingsFileToo) {
     auto chat = PELXWebServiceHelper::chatSessionLink();
     if (chat) chat->sendLogout();
     // The files' writer keeps the order asked for: the mark reaches the disk before any
-    // removal, the password first among them (the session's removal takes it first).
+    // removal, and the password goes first.
+    auto& files = fnd::FilesWrittenLater::shared();
     (void)fnd::Paths::makeDirectories(fnd::Paths::inDocuments("Library"), 0700);
     fnd::writePropertyListLater(markPath(), fnd::Value(fnd::ValueMap{{kSettingsKey, fnd::Value(settingsFileToo)}}),
                                 kMarkMode, "Logout: ");
-    facade->Logout();
+    device::SecretStore::shared().removeSecret(PELXWebServiceHelper::kPasswordSecretName);
+    facade->Logout();  // the session's file; waits a few seconds at most for the disk
     if (settingsFileToo) SettingHelper::sharedInstance()->resetDefault();
     facade->setUmcid(std::nullopt);
+    // Commits wait for no flush: the rows go at once where the mark is on the disk already,
+    // otherwise on the worker once it is.
+    const bool marked = !files.pending(markPath());
+    if (marked) emptyTheStore();
     {
         std::lock_guard lock(progress().mutex);
         ++progress().asked;
     }
-    worker().async([] {
-        finishOnTheDisk();
+    worker().async([rowsToo = !marked] {
+        finishOnTheDisk(rowsToo);
         {
             std::lock_guard lock(progress().mutex);
             ++progress().done;
@@ -136,6 +150,6 @@ bool AccountLogout::finishCutShort() {
     fnd::FilesWrittenLater::shared().remove(fnd::Paths::inDocuments(PELXWebServiceHelper::kSessionFileName),
                                             "Logout: ");
     if (!settings || !settings->isBoolean() || *settings->boolean()) SettingHelper::sharedInstance()->resetDefault();
-    finishOnTheDisk();
+    finishOnTheDisk(true);
     return true;
 }

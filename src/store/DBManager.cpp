@@ -186,45 +186,49 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
 
     // A round of a checkpoint: the checkpoints fold the journal into the file (the flushes);
     // then a step of the queue empties it where nothing was committed since the folding
-    // began, which copies nothing and flushes nothing, and the journal begins again from
-    // its start, its size cut back. Otherwise, for an emptying (not 0), the next round; a
-    // checkpoint after commits waits for the next commit.
+    // began, which copies nothing and flushes nothing, and the journal begins again from its
+    // start, cut to nothing. Otherwise the next round, which folds in what came meanwhile:
+    // commits that keep coming (a backlog) grow the journal, and it begins again as soon as
+    // they pause. A checkpoint after commits (emptying 0) ends where the folding fails (it
+    // is asked again by the next long journal's commit); an emptying goes on until the
+    // journal is emptied or the store closes (a logout waits for it), past a few rounds
+    // once a second, with one line.
     // The first commit into the emptied journal writes its header into a file cut to
     // nothing, where no frame of before can be mistaken for a new one: that header needs no
     // flush of its own (SQLite's flush guards a journal begun again over its old frames),
     // so that commit, like every other of the queue's, waits for no disk.
-    static void foldRound(std::weak_ptr<DbQueue> weak, std::shared_ptr<Checkpoints> checkpoints,
-                          std::uint64_t emptying, int round) {
+    static void foldRound(std::weak_ptr<DbQueue> weak, std::shared_ptr<Checkpoints> checkpoints, std::uint64_t emptying,
+                          int round) {
         auto body = [weak, checkpoints, emptying, round] {
-            if (emptying == 0) checkpoints->asked = false;
-            else if (checkpoints->emptiedUpTo(emptying)) return;
+            if (emptying != 0 && checkpoints->emptiedUpTo(emptying)) return;
             const std::uint64_t commits = checkpoints->commits.load(std::memory_order_acquire);
             const SqliteConnection::CheckpointOutcome folded = checkpoints->fold();
+            const auto q = weak.lock();
             // Closed meanwhile: the close folds the journal back and removes it.
-            if (const auto q = weak.lock())
-                q->queue.async([weak, checkpoints, emptying, round, commits, folded] {
-                    const auto q = weak.lock();
-                    if (!q) return;
-                    std::string error = folded.error;
-                    if (folded.whole && checkpoints->commits.load(std::memory_order_acquire) == commits) {
-                        const auto emptied = q->connection->checkpoint(SqliteConnection::Checkpoint::Truncate);
-                        if (emptied.whole) {
-                            if (!q->headerUnflushed)
-                                sqlite3_exec(q->connection->handle(), "PRAGMA synchronous=OFF", nullptr, nullptr,
-                                             nullptr);
-                            q->headerUnflushed = true;
-                            return checkpoints->markEmptied(emptying);
-                        }
-                        error = emptied.error;
+            if (!q) return;
+            q->queue.async([weak, checkpoints, emptying, round, commits, folded] {
+                const auto q = weak.lock();
+                if (!q) return;
+                std::string error = folded.error;
+                if (folded.whole && checkpoints->commits.load(std::memory_order_acquire) == commits) {
+                    const auto emptied = q->connection->checkpoint(SqliteConnection::Checkpoint::Truncate);
+                    if (emptied.whole) {
+                        if (!std::exchange(q->headerUnflushed, true))
+                            sqlite3_exec(q->connection->handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+                        if (emptying == 0) checkpoints->asked = false;
+                        return checkpoints->markEmptied(emptying);
                     }
-                    if (emptying == 0) return;
-                    // It is tried again until it is emptied or the store closes: a logout waits
-                    // for it. Past a few rounds, once a second, with one line.
-                    if (round == Checkpoints::kEmptyingRounds)
-                        fnd::Log::line("DBManager: the emptied store's journal is not removed yet" +
-                                       (error.empty() ? std::string() : ": " + error));
-                    foldRound(weak, checkpoints, emptying, round + 1);
-                });
+                    error = emptied.error;
+                }
+                if (emptying == 0 && !folded.error.empty()) {
+                    checkpoints->asked = false;
+                    return;
+                }
+                if (emptying != 0 && round == Checkpoints::kEmptyingRounds)
+                    fnd::Log::line("DBManager: the emptied store's journal is not removed yet" +
+                                   (error.empty() ? std::string() : ": " + error));
+                foldRound(weak, checkpoints, emptying, round + 1);
+            });
         };
         if (round > Checkpoints::kEmptyingRounds) checkpoints->queue.asyncAfter(1.0, std::move(body));
         else checkpoints->queue.async(std::move(body));

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "../store/HeldFlushes.h"
 #include "app/AccountLogout.h"
@@ -20,6 +19,7 @@
 #include "support/facade/FacadeTestSupport.h"
 #include "support/store/TempDir.h"
 
+using campus_test::anyFileHolds;
 using facadetest::FacadeTest;
 
 namespace {
@@ -161,15 +161,10 @@ TEST_F(AccountLogoutTest, AfterLogoutNoFileOfTheDocumentsFolderHoldsTheStudentsD
 
     AccountLogout::run({});
     // The journal, folded into the file and emptied as the disk answers.
-    ASSERT_TRUE(store.journalEmptied(30));
+    ASSERT_TRUE(AccountLogout::waitUntilFinished(30));
 
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(fnd::Paths::documents())) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const std::string& text : {name, privateMessage, groupMessage, course, phone, newsTitle})
-            EXPECT_EQ(bytes.find(text), std::string::npos) << entry.path() << " still holds " << text;
-    }
+    for (const std::string& text : {name, privateMessage, groupMessage, course, phone, newsTitle})
+        EXPECT_FALSE(anyFileHolds(fnd::Paths::documents(), text)) << "a file still holds " << text;
     EXPECT_EQ(rows("T_CLICK_ONE"), 1u);  // the click records stay
 }
 
@@ -177,8 +172,6 @@ namespace {
 
 constexpr const char* kStudentText = "期中考试改在三号楼二零四教室";
 constexpr const char* kPassword = "pw-7Qx-secret";
-
-using campus_test::anyFileHolds;
 
 // A documents folder of its own, as a start finds it: the store opened there afresh.
 void useDocuments(const std::string& dir) {
@@ -213,8 +206,10 @@ void logIn(PELXWebServiceHelper& facade) {
 // Where the process is killed: before the n-th change of a file, or as a statement of the
 // store that starts with the text begins.
 struct KillPoint {
+    const char* name;
     int fileChange = 0;
     const char* statement = nullptr;
+    bool undone = false;  // the mark was not on the disk yet: nothing is removed
 };
 
 std::atomic<int>& fileChanges() {
@@ -253,7 +248,8 @@ constexpr const char* kKilledDocuments = "CAMPUS_TEST_KILLED_LOGOUT_DOCUMENTS";
 
 // A logout killed at any of its steps (each change of a file, the store's rows) is finished
 // by the next start: no password, no session, no settings, none of the student's rows or
-// texts in any file, and no mark left.
+// texts in any file, and no mark left. Killed before its mark is on the disk, it has removed
+// nothing, and the student is still logged in, whole.
 TEST_P(LogoutKilledTest, TheNextStartFinishesIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The killed child runs this body again in a process of its own: the folder is handed
@@ -279,24 +275,30 @@ TEST_P(LogoutKilledTest, TheNextStartFinishesIt) {
 
     const std::string home = fnd::Paths::documents();
     useDocuments(dir);
-    AccountLogout::finishCutShort();
+    const bool finished = AccountLogout::finishCutShort();
     fnd::FilesWrittenLater::shared().synchronize();
-    EXPECT_FALSE(std::filesystem::exists(dir + "/Library/secrets.plist"));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/" + PELXWebServiceHelper::kSessionFileName));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/" + SettingHelper::kFileName));
+    const bool left = !GetParam().undone;
+    EXPECT_EQ(finished, left);
+    EXPECT_NE(std::filesystem::exists(dir + "/Library/secrets.plist"), left);
+    EXPECT_NE(std::filesystem::exists(dir + "/" + PELXWebServiceHelper::kSessionFileName), left);
+    EXPECT_NE(std::filesystem::exists(dir + "/" + SettingHelper::kFileName), left);
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + AccountLogout::kMarkName));
-    EXPECT_TRUE(DBManager::sharedInstance()->selectFromTable("T_HEADLINE_MSG").empty());
+    EXPECT_EQ(DBManager::sharedInstance()->selectFromTable("T_HEADLINE_MSG").size(), left ? 0u : 50u);
     DBManager::resetSharedInstanceForTesting();  // the journal folded in and removed
-    EXPECT_FALSE(anyFileHolds(dir, kStudentText));
-    EXPECT_FALSE(anyFileHolds(dir, kPassword));
+    EXPECT_NE(anyFileHolds(dir, kStudentText), left);
+    EXPECT_NE(anyFileHolds(dir, kPassword), left);
     // A start without a logout to finish changes nothing.
     EXPECT_FALSE(AccountLogout::finishCutShort());
     useDocuments(home);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, LogoutKilledTest,
-                         ::testing::Values(KillPoint{1}, KillPoint{2}, KillPoint{3}, KillPoint{4},
-                                           KillPoint{0, "DELETE FROM"}, KillPoint{5}));
+                         ::testing::Values(KillPoint{"BeforeTheMark", 1, nullptr, true},
+                                           KillPoint{"BeforeThePassword", 2}, KillPoint{"BeforeTheSession", 3},
+                                           KillPoint{"BeforeTheSettings", 4},
+                                           KillPoint{"AsTheRowsAreDeleted", 0, "DELETE FROM"},
+                                           KillPoint{"BeforeTheMarkGoes", 5}),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) { return info.param.name; });
 
 // On a disk that holds the store's flushes the logout returns at once; the next login
 // waits until the student's texts have left the store's file and its journal.
@@ -304,9 +306,9 @@ TEST_F(AccountLogoutTest, OnAHeldDiskTheNextLoginWaitsUntilTheTextsLeftTheStore)
     storeMessages(300);
     auto held = std::make_unique<store_test::HeldFlushes>(DBManager::sharedInstance()->dbPath());
     AccountLogout::run({});
-    EXPECT_TRUE(held->heldOne(30));
-    std::thread disk([&] { held->letGo(); });
+    ASSERT_TRUE(held->heldOne(30));
+    EXPECT_FALSE(AccountLogout::waitUntilFinished(0)) << "a login would begin with the texts in the store's files";
+    held->letGo();
     ASSERT_TRUE(AccountLogout::waitUntilFinished(60));
     EXPECT_FALSE(anyFileHolds(fnd::Paths::documents(), kStudentText));
-    disk.join();
 }
