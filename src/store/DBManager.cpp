@@ -187,12 +187,12 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
     // A round of a checkpoint: the checkpoints fold the journal into the file (the flushes);
     // then a step of the queue empties it where nothing was committed since the folding
     // began, which copies nothing and flushes nothing, and the journal begins again from its
-    // start, cut to nothing. Otherwise the next round, which folds in what came meanwhile:
-    // commits that keep coming (a backlog) grow the journal, and it begins again as soon as
-    // they pause. A checkpoint after commits (emptying 0) ends where the folding fails (it
-    // is asked again by the next long journal's commit); an emptying goes on until the
-    // journal is emptied or the store closes (a logout waits for it), past a few rounds
-    // once a second, with one line.
+    // start, cut to nothing. Where commits came meanwhile, the next round folds them in at
+    // once: commits that keep coming (a backlog) grow the journal, and it begins again as
+    // soon as they pause. A round that could not fold or empty it otherwise (a reader of
+    // another process) ends a checkpoint after commits (emptying 0), asked again by the next
+    // long journal's commit; an emptying goes on until the journal is emptied or the store
+    // closes (a logout waits for it), past a few such rounds once a second, with one line.
     // The first commit into the emptied journal writes its header into a file cut to
     // nothing, where no frame of before can be mistaken for a new one: that header needs no
     // flush of its own (SQLite's flush guards a journal begun again over its old frames),
@@ -210,7 +210,8 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
                 const auto q = weak.lock();
                 if (!q) return;
                 std::string error = folded.error;
-                if (folded.whole && checkpoints->commits.load(std::memory_order_acquire) == commits) {
+                const bool committedMeanwhile = checkpoints->commits.load(std::memory_order_acquire) != commits;
+                if (folded.whole && !committedMeanwhile) {
                     const auto emptied = q->connection->checkpoint(SqliteConnection::Checkpoint::Truncate);
                     if (emptied.whole) {
                         if (!std::exchange(q->headerUnflushed, true))
@@ -220,14 +221,17 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
                     }
                     error = emptied.error;
                 }
-                if (emptying == 0 && !folded.error.empty()) {
+                // Commits that came meanwhile are folded in at once; a round that could not
+                // fold or empty for another reason counts.
+                const bool stuck = !error.empty() || !committedMeanwhile;
+                if (emptying == 0 && stuck) {
                     checkpoints->asked = false;
                     return;
                 }
-                if (emptying != 0 && round == Checkpoints::kEmptyingRounds)
+                if (stuck && round == Checkpoints::kEmptyingRounds)
                     fnd::Log::line("DBManager: the emptied store's journal is not removed yet" +
                                    (error.empty() ? std::string() : ": " + error));
-                foldRound(weak, checkpoints, emptying, round + 1);
+                foldRound(weak, checkpoints, emptying, stuck ? round + 1 : round);
             });
         };
         if (round > Checkpoints::kEmptyingRounds) checkpoints->queue.asyncAfter(1.0, std::move(body));
