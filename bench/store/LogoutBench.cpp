@@ -1,5 +1,5 @@
 // A logout empties the store (DBManager::deleteAllTable: every table but the click record in
-// one transaction, then the file rebuilt and its journal emptied) over N notifications of the
+// one transaction, deleted securely, then its journal emptied) over N notifications of the
 // student. Beside it the same with the notifications deleted one row at a time, as a trigger
 // on their table makes SQLite do (what an earlier version's trigger did, so that the
 // notifications' revision heard each row). The time is the wall time of the call, the disk's

@@ -4,11 +4,14 @@
 
 #include "account/AccountToast.h"
 
+#include "app/AccountLogout.h"
 #include "app/ProgressOverlay.h"
 #include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "platform/foundation/FilesWrittenLater.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -174,6 +177,9 @@ void PelxLoginViewController::login() {
 }
 
 void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>& typed) {
+    // The last student's texts leave the store's files before another logs in.
+    while (!AccountLogout::waitUntilFinished(fnd::FilesWrittenLater::kWaitSeconds))
+        fnd::Log::line("Login: waits for the last logout to reach the disk");
     const LoginOutcome outcome = typed ? serviceHelper->login(*typed) : serviceHelper->loginAgain();
     if (const auto notice = outcome.notice()) screenkit::showAlert(notice->first, notice->second);
     if (outcome.accepted()) {

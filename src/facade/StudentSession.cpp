@@ -271,9 +271,9 @@ void StudentSession::migratePasswordOutOf(const std::string& filePath, fnd::Valu
 
 void StudentSession::removeSavedCopy() {
     auto& files = fnd::FilesWrittenLater::shared();
-    files.remove(dataFilePath(), "removeSavedCopy: ");
-    // The password was part of the saved session; it goes with it.
+    // The password first: a kill between the two must not leave it behind the session.
     device::SecretStore::shared().removeSecret(kPasswordSecretName);
+    files.remove(dataFilePath(), "removeSavedCopy: ");
     // On the disk before the login form shows, with the changes asked for before it (the
     // settings' removal): a crash after a logout must not log the student in again at the
     // next start. A wait for the disk on the main thread, at a logout the student asked for;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AccountLogout.h"
 #include "app/AppDelegate.h"
 #include "app/Scenes.h"
 #include "messaging/XMPPSession.h"
@@ -432,6 +433,8 @@ int main(int argc, char** argv) {
         frameTimes = std::make_unique<program::FrameTimes>(*desktop, frameTimesPath, false);
     fnd::TimerToken exitTimer;
     if (exitAfter >= 0) exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
+    // A logout a kill cut short is finished before anything reads the session or the store.
+    AccountLogout::finishCutShort();
     // The store's file is opened (made, at the first start) on a worker while the first
     // screen shows: otherwise the first tap that records a click (the login's) waited on the
     // main thread for it, tens of milliseconds of the disk's.

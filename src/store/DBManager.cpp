@@ -75,19 +75,16 @@ struct DBManager::Checkpoints : std::enable_shared_from_this<Checkpoints> {
     // As SQLite's own checkpoint after commits: once a commit leaves the journal this long.
     static constexpr int kJournalFrames = 1000;
     // Rounds of an emptying that found the journal changed meanwhile, or could not empty it,
-    // before it gives up with a line (the store's close removes the journal).
+    // before it says so and goes on more slowly.
     static constexpr int kEmptyingRounds = 50;
 
     explicit Checkpoints(std::string file) : path(std::move(file)) {}
 
-    // After each commit of the queue's connection, on the thread that committed.
-    void committed(int journalFrames) {
+    // After each commit of the queue's connection, on the thread that committed: whether a
+    // checkpoint is to be asked for.
+    bool committed(int journalFrames) {
         commits.fetch_add(1, std::memory_order_acq_rel);
-        if (journalFrames >= kJournalFrames && !asked.exchange(true))
-            queue.async([self = shared_from_this()] {
-                self->asked = false;
-                self->fold();
-            });
+        return journalFrames >= kJournalFrames && !asked.exchange(true);
     }
 
     // On the queue: folds what it can of the journal into the file.
@@ -165,12 +162,18 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
         connection->watchDeletesFrom(StoreSchema::kSchoolNotify, [revision = schoolNotifyRevision.get()] {
             revision->fetch_add(1, std::memory_order_acq_rel);
         });
-        connection->onCommit([c = checkpoints.get()](int frames) { c->committed(frames); });
+        connection->onCommit([this](int frames) {
+            if (std::exchange(headerUnflushed, false))
+                sqlite3_exec(connection->handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            if (checkpoints->committed(frames)) foldRound(weak_from_this(), checkpoints, 0, 1);
+        });
     }
     // The checkpoints' connection goes first, so that the queue's, the last, folds the
     // journal back into the file and removes it as it closes.
     ~DbQueue() {
         checkpoints->close();
+        // The close folds the journal in: its flushes as ever.
+        if (headerUnflushed) sqlite3_exec(connection->handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         connection.reset();
         std::lock_guard lock(closing->mutex);
         closing->done = true;
@@ -178,35 +181,61 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
     }
 
     // From a step of the queue: the journal, which still holds what was just deleted, is
-    // folded into the file and emptied later, once the disk has answered (emptyingRound).
-    void emptyJournalLater() { emptyingRound(weak_from_this(), checkpoints, checkpoints->askEmptying(), 1); }
+    // folded into the file and emptied later, once the disk has answered (foldRound).
+    void emptyJournalLater() { foldRound(weak_from_this(), checkpoints, checkpoints->askEmptying(), 1); }
 
-    // A round of an emptying: the checkpoints fold the journal into the file (the flushes);
+    // A round of a checkpoint: the checkpoints fold the journal into the file (the flushes);
     // then a step of the queue empties it where nothing was committed since the folding
-    // began, which copies nothing and flushes nothing. Otherwise the next round.
-    static void emptyingRound(std::weak_ptr<DbQueue> weak, std::shared_ptr<Checkpoints> checkpoints,
-                              std::uint64_t emptying, int round) {
-        checkpoints->queue.async([weak, checkpoints, emptying, round] {
-            if (checkpoints->emptiedUpTo(emptying)) return;
+    // began, which copies nothing and flushes nothing, and the journal begins again from its
+    // start, cut to nothing. Where commits came meanwhile, the next round folds them in at
+    // once: commits that keep coming (a backlog) grow the journal, and it begins again as
+    // soon as they pause. A round that could not fold or empty it otherwise (a reader of
+    // another process) ends a checkpoint after commits (emptying 0), asked again by the next
+    // long journal's commit; an emptying goes on until the journal is emptied or the store
+    // closes (a logout waits for it), past a few such rounds once a second, with one line.
+    // The first commit into the emptied journal writes its header into a file cut to
+    // nothing, where no frame of before can be mistaken for a new one: that header needs no
+    // flush of its own (SQLite's flush guards a journal begun again over its old frames),
+    // so that commit, like every other of the queue's, waits for no disk.
+    static void foldRound(std::weak_ptr<DbQueue> weak, std::shared_ptr<Checkpoints> checkpoints, std::uint64_t emptying,
+                          int round) {
+        auto body = [weak, checkpoints, emptying, round] {
+            if (emptying != 0 && checkpoints->emptiedUpTo(emptying)) return;
             const std::uint64_t commits = checkpoints->commits.load(std::memory_order_acquire);
             const SqliteConnection::CheckpointOutcome folded = checkpoints->fold();
+            const auto q = weak.lock();
             // Closed meanwhile: the close folds the journal back and removes it.
-            if (const auto q = weak.lock())
-                q->queue.async([weak, checkpoints, emptying, round, commits, folded] {
-                    const auto q = weak.lock();
-                    if (!q) return;
-                    std::string error = folded.error;
-                    if (folded.whole && checkpoints->commits.load(std::memory_order_acquire) == commits) {
-                        const auto emptied = q->connection->checkpoint(SqliteConnection::Checkpoint::Truncate);
-                        if (emptied.whole) return checkpoints->markEmptied(emptying);
-                        error = emptied.error;
+            if (!q) return;
+            q->queue.async([weak, checkpoints, emptying, round, commits, folded] {
+                const auto q = weak.lock();
+                if (!q) return;
+                std::string error = folded.error;
+                const bool committedMeanwhile = checkpoints->commits.load(std::memory_order_acquire) != commits;
+                if (folded.whole && !committedMeanwhile) {
+                    const auto emptied = q->connection->checkpoint(SqliteConnection::Checkpoint::Truncate);
+                    if (emptied.whole) {
+                        if (!std::exchange(q->headerUnflushed, true))
+                            sqlite3_exec(q->connection->handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+                        if (emptying == 0) checkpoints->asked = false;
+                        return checkpoints->markEmptied(emptying);
                     }
-                    if (round < Checkpoints::kEmptyingRounds) emptyingRound(weak, checkpoints, emptying, round + 1);
-                    else
-                        fnd::Log::line("DBManager: the emptied store's journal could not be removed" +
-                                       (error.empty() ? std::string() : ": " + error));
-                });
-        });
+                    error = emptied.error;
+                }
+                // Commits that came meanwhile are folded in at once; a round that could not
+                // fold or empty for another reason counts.
+                const bool stuck = !error.empty() || !committedMeanwhile;
+                if (emptying == 0 && stuck) {
+                    checkpoints->asked = false;
+                    return;
+                }
+                if (stuck && round == Checkpoints::kEmptyingRounds)
+                    fnd::Log::line("DBManager: the emptied store's journal is not removed yet" +
+                                   (error.empty() ? std::string() : ": " + error));
+                foldRound(weak, checkpoints, emptying, stuck ? round + 1 : round);
+            });
+        };
+        if (round > Checkpoints::kEmptyingRounds) checkpoints->queue.asyncAfter(1.0, std::move(body));
+        else checkpoints->queue.async(std::move(body));
     }
 
     struct Closing {
@@ -221,6 +250,9 @@ struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
     // seen by schoolNotifyRevision (on the queue only); -1 before the first look.
     std::int64_t dataVersion = -1, schemaVersion = -1;
     std::shared_ptr<Closing> closing = std::make_shared<Closing>();
+    // The journal was emptied and the connection writes its next header without a flush
+    // (synchronous OFF until its first commit; on the queue only).
+    bool headerUnflushed = false;
     fnd::SerialQueue queue;
     std::shared_ptr<Checkpoints> checkpoints;  // outlives the connection, whose commits it hears
     std::unique_ptr<SqliteConnection> connection;
@@ -543,15 +575,11 @@ void DBManager::deleteAllTable() {
         for (const char* table : StoreSchema::tablesEmptiedOnLogout()) db.execute(std::string("DELETE FROM ") + table);
         return true;
     });
-    // Deleted rows stay readable in the file's freed pages and in the write-ahead journal
-    // until something writes over them. Logout says the student's data is cleared: the file
-    // is rebuilt from what is left, which writes the journal only, and the journal is folded
-    // into the file and emptied later, off the queue, as the disk answers its flushes.
+    // The connection deletes securely (what was deleted is written over with zeros), but the
+    // journal still holds the pages as they were: it is folded into the file and emptied
+    // later, off the queue, as the disk answers its flushes.
     inDatabase([](SqliteConnection& db) {
-        if (db.inTransaction()) return;  // the caller's transaction ends later; it cannot be rebuilt now
-        std::string error;
-        if (!db.execute("VACUUM", {}, &error))
-            fnd::Log::line("DBManager: the emptied store could not be rewritten" + (error.empty() ? "" : ": " + error));
+        if (db.inTransaction()) return;  // the caller's transaction ends later
         currentStep_->emptyJournalLater();
     });
 }

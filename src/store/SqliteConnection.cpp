@@ -227,6 +227,10 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     // mode (or is no database) keeps its own, and fails on first use.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // A journal begun again over a longer one is cut back at its first commit.
+    sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
+    // What is deleted (a logout's student) is written over with zeros, not only unlinked.
+    sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 

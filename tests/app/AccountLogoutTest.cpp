@@ -1,7 +1,15 @@
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "../store/HeldFlushes.h"
 #include "app/AccountLogout.h"
 #include "platform/foundation/FilesWrittenLater.h"
 #include "platform/image/ImageCache.h"
@@ -9,7 +17,9 @@
 #include "store/DBManager.h"
 #include "store/SettingHelper.h"
 #include "support/facade/FacadeTestSupport.h"
+#include "support/store/TempDir.h"
 
+using campus_test::anyFileHolds;
 using facadetest::FacadeTest;
 
 namespace {
@@ -151,14 +161,154 @@ TEST_F(AccountLogoutTest, AfterLogoutNoFileOfTheDocumentsFolderHoldsTheStudentsD
 
     AccountLogout::run({});
     // The journal, folded into the file and emptied as the disk answers.
-    ASSERT_TRUE(store.journalEmptied(30));
+    ASSERT_TRUE(AccountLogout::waitUntilFinished(30));
 
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(fnd::Paths::documents())) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const std::string& text : {name, privateMessage, groupMessage, course, phone, newsTitle})
-            EXPECT_EQ(bytes.find(text), std::string::npos) << entry.path() << " still holds " << text;
-    }
+    for (const std::string& text : {name, privateMessage, groupMessage, course, phone, newsTitle})
+        EXPECT_FALSE(anyFileHolds(fnd::Paths::documents(), text)) << "a file still holds " << text;
     EXPECT_EQ(rows("T_CLICK_ONE"), 1u);  // the click records stay
+}
+
+namespace {
+
+constexpr const char* kStudentText = "期中考试改在三号楼二零四教室";
+constexpr const char* kPassword = "pw-7Qx-secret";
+
+// A documents folder of its own, as a start finds it: the store opened there afresh.
+void useDocuments(const std::string& dir) {
+    fnd::FilesWrittenLater::shared().synchronize();
+    fnd::Paths::setDocuments(dir);
+    DBManager::resetSharedInstanceForTesting();
+}
+
+// n messages of the student's, each with the text.
+void storeMessages(int n) {
+    for (int i = 0; i < n; ++i) {
+        HeadLineXMPP message;
+        message.umcid = 345;
+        message.umcidsender = 77;
+        message.msgid = "m" + std::to_string(i);
+        message.content = std::string(kStudentText) + std::to_string(i);
+        ASSERT_TRUE(DBManager::sharedInstance()->insertHeadLineMsgTable(message));
+    }
+}
+
+// A logged-in student with a password, settings and messages on the disk.
+void logIn(PELXWebServiceHelper& facade) {
+    facade.setUmcid(345);
+    facade.setAutologin(std::string("YES"));
+    facade.setLoginpass(std::string(kPassword));
+    facade.saveUserData();
+    SettingHelper::sharedInstance()->setSound(false);
+    storeMessages(50);
+    fnd::FilesWrittenLater::shared().synchronize();
+}
+
+// Where the process is killed: before the n-th change of a file, or as a statement of the
+// store that starts with the text begins.
+struct KillPoint {
+    const char* name;
+    int fileChange = 0;
+    const char* statement = nullptr;
+    bool undone = false;  // the mark was not on the disk yet: nothing is removed
+};
+
+std::atomic<int>& fileChanges() {
+    static std::atomic<int> n{0};
+    return n;
+}
+const char*& killStatement() {
+    static const char* text = nullptr;
+    return text;
+}
+
+void killAt(KillPoint point) {
+    if (point.fileChange > 0)
+        fnd::FilesWrittenLater::setWriteHookForTesting([n = point.fileChange](const std::string&) {
+            if (++fileChanges() == n) ::raise(SIGKILL);
+        });
+    if (!point.statement) return;
+    killStatement() = point.statement;
+    DBManager::sharedInstance()->inDatabase([](SqliteConnection& db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void*, void*, void* sql) -> int {
+                if (std::strncmp(static_cast<const char*>(sql), killStatement(), std::strlen(killStatement())) == 0)
+                    ::raise(SIGKILL);
+                return 0;
+            },
+            nullptr);
+    });
+}
+
+class LogoutKilledTest : public FacadeTest, public ::testing::WithParamInterface<KillPoint> {};
+
+constexpr const char* kKilledDocuments = "CAMPUS_TEST_KILLED_LOGOUT_DOCUMENTS";
+
+}  // namespace
+
+// A logout killed at any of its steps (each change of a file, the store's rows) is finished
+// by the next start: no password, no session, no settings, none of the student's rows or
+// texts in any file, and no mark left. Killed before its mark is on the disk, it has removed
+// nothing, and the student is still logged in, whole.
+TEST_P(LogoutKilledTest, TheNextStartFinishesIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The killed child runs this body again in a process of its own: the folder is handed
+    // to it.
+    const char* given = std::getenv(kKilledDocuments);
+    const std::string dir = given ? std::string(given) : fnd::Paths::inDocuments("killed-logout");
+    if (!given) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ::setenv(kKilledDocuments, dir.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            useDocuments(dir);
+            logIn(*facade);
+            killAt(GetParam());
+            AccountLogout::run({});
+            AccountLogout::waitUntilFinished(120);
+            std::_Exit(0);  // the logout ended before the step
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ::unsetenv(kKilledDocuments);
+
+    const std::string home = fnd::Paths::documents();
+    useDocuments(dir);
+    const bool finished = AccountLogout::finishCutShort();
+    fnd::FilesWrittenLater::shared().synchronize();
+    const bool left = !GetParam().undone;
+    EXPECT_EQ(finished, left);
+    EXPECT_NE(std::filesystem::exists(dir + "/Library/secrets.plist"), left);
+    EXPECT_NE(std::filesystem::exists(dir + "/" + PELXWebServiceHelper::kSessionFileName), left);
+    EXPECT_NE(std::filesystem::exists(dir + "/" + SettingHelper::kFileName), left);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/" + AccountLogout::kMarkName));
+    EXPECT_EQ(DBManager::sharedInstance()->selectFromTable("T_HEADLINE_MSG").size(), left ? 0u : 50u);
+    DBManager::resetSharedInstanceForTesting();  // the journal folded in and removed
+    EXPECT_NE(anyFileHolds(dir, kStudentText), left);
+    EXPECT_NE(anyFileHolds(dir, kPassword), left);
+    // A start without a logout to finish changes nothing.
+    EXPECT_FALSE(AccountLogout::finishCutShort());
+    useDocuments(home);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, LogoutKilledTest,
+                         ::testing::Values(KillPoint{"BeforeTheMark", 1, nullptr, true},
+                                           KillPoint{"BeforeThePassword", 2}, KillPoint{"BeforeTheSession", 3},
+                                           KillPoint{"BeforeTheSettings", 4},
+                                           KillPoint{"AsTheRowsAreDeleted", 0, "DELETE FROM"},
+                                           KillPoint{"BeforeTheMarkGoes", 5}),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) { return info.param.name; });
+
+// On a disk that holds the store's flushes the logout returns at once; the next login
+// waits until the student's texts have left the store's file and its journal.
+TEST_F(AccountLogoutTest, OnAHeldDiskTheNextLoginWaitsUntilTheTextsLeftTheStore) {
+    storeMessages(300);
+    auto held = std::make_unique<store_test::HeldFlushes>(DBManager::sharedInstance()->dbPath());
+    AccountLogout::run({});
+    ASSERT_TRUE(held->heldOne(30));
+    EXPECT_FALSE(AccountLogout::waitUntilFinished(0)) << "a login would begin with the texts in the store's files";
+    held->letGo();
+    ASSERT_TRUE(AccountLogout::waitUntilFinished(60));
+    EXPECT_FALSE(anyFileHolds(fnd::Paths::documents(), kStudentText));
 }

@@ -285,26 +285,30 @@ std::optional<std::int64_t> rowsALogoutEmpties(const std::string& path) {
     return rows;
 }
 
+// A notice of the student's, stored as at an earlier start.
+bool storeANotice(const Student& student) {
+    DBManager store(student.store());
+    SchoolNotifyXMPP notice;
+    notice.umcid = std::stoll(student.data.umcid());
+    notice.conid = 9001;
+    notice.title = std::string("期中考试安排");
+    const bool stored = store.insertSchoolNotifyTable(notice);
+    store.close();
+    return stored;
+}
+
 // A logout on a disk whose every flush takes half a minute, the store's among them, from the
 // moment the student confirms it: the login form shows a few seconds later (the main thread
 // waits for no flush of the store), and a SIGTERM then ends the program within the end's
 // bound, with a line naming the store it left and the exit status of files left unwritten.
-// The student's rows are gone from the store however the end left it, and the next start
-// finds it sound, none of them back.
+// The logout is whole or not begun: its mark on the disk, and the next start finishes it,
+// none of the student's rows, session or password left; or nothing of it on the disk (the
+// rows go only after the mark), the student still logged in, whole. The store is sound.
 TEST(ProgramEnds, ALogoutOnASlowDiskShowsTheFormAtOnceAndAnEndMeanwhileKeepsItsBound) {
     Student student("slow-logout");
     const std::string documents = student.dir + "/documents";
     ASSERT_TRUE(student.saveSessionAsThisVersionDoes());
-    {
-        // A notice stored at an earlier start.
-        DBManager store(student.store());
-        SchoolNotifyXMPP notice;
-        notice.umcid = std::stoll(student.data.umcid());
-        notice.conid = 9001;
-        notice.title = std::string("期中考试安排");
-        ASSERT_TRUE(store.insertSchoolNotifyTable(notice));
-        store.close();
-    }
+    ASSERT_TRUE(storeANotice(student));
     const std::string snapshots = student.dir + "/snapshots";
     programtest::writeFile(student.dir + "/logout.walk",
                            "tab 4\ntap 设置\nscroll 0 600\ntap 退出当前账号\nsnapshot sheet\npress 确定\n"
@@ -328,15 +332,40 @@ TEST(ProgramEnds, ALogoutOnASlowDiskShowsTheFormAtOnceAndAnEndMeanwhileKeepsItsB
     ASSERT_NE(line, std::string::npos) << log;
     EXPECT_NE(log.find("teacherCache.sqlite", line), std::string::npos) << log;
 
-    EXPECT_EQ(rowsALogoutEmpties(student.store()), std::optional<std::int64_t>(0));
-    const bool sessionLeft = fs::exists(documents + "/data.plist");
+    const bool marked = fs::exists(documents + "/Library/logout.plist");
+    if (!marked) {
+        EXPECT_GT(rowsALogoutEmpties(student.store()).value_or(0), 0);
+        EXPECT_TRUE(fs::exists(documents + "/data.plist"));
+        EXPECT_TRUE(fs::exists(documents + "/Library/secrets.plist"));
+    }
     const programtest::Outcome next = student.run("2");
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(next.err.find("damaged"), std::string::npos) << next.err;
-    // Without the session the next start shows the form: nothing of the student comes back.
-    if (!sessionLeft) {
+    if (marked) {
         EXPECT_EQ(rowsALogoutEmpties(student.store()), std::optional<std::int64_t>(0));
+        EXPECT_FALSE(fs::exists(documents + "/data.plist"));
+        EXPECT_FALSE(fs::exists(documents + "/Library/secrets.plist"));
+        EXPECT_FALSE(fs::exists(documents + "/Library/logout.plist"));
     }
+}
+
+// A logout a kill cut short (its mark on the disk, the session, the password and the rows
+// still there): the next start finishes it before it reads the session, so it logs nobody
+// in and leaves nothing of the student.
+TEST(ProgramDocuments, AStartFindingALogoutCutShortFinishesItBeforeLoggingIn) {
+    Student student("cut-short-logout");
+    const std::string documents = student.dir + "/documents";
+    ASSERT_TRUE(student.saveSessionAsThisVersionDoes());
+    ASSERT_TRUE(storeANotice(student));
+    ASSERT_TRUE(fnd::writePropertyList(documents + "/Library/logout.plist",
+                                       fnd::Value(fnd::ValueMap{{"settings", fnd::Value(true)}})));
+
+    const programtest::Outcome start = student.run("2");
+    EXPECT_EQ(start.status, 0) << start.err;
+    EXPECT_TRUE(student.school.requestBodies("loginverifystudent_V2").empty());
+    EXPECT_EQ(rowsALogoutEmpties(student.store()), std::optional<std::int64_t>(0));
+    for (const char* file : {"data.plist", "Library/secrets.plist", "Library/logout.plist"})
+        EXPECT_FALSE(fs::exists(documents + "/" + file)) << file;
 }
 
 // A launcher clicked twice: the second start on the folder says so in one line and ends

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -372,16 +373,7 @@ TEST_F(DBManagerTest, ACloseFoldsTheJournalIntoTheFileAndLeavesAStoreThatDoesNot
     EXPECT_EQ(rows[0].at("content"), Value("kept"));
 }
 
-// Whether any file of the folder holds the text's bytes.
-bool anyFileHolds(const std::string& folder, const std::string& text) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
+using campus_test::anyFileHolds;
 
 // A logout's emptying on a disk that holds every flush of the store's file (a hung network
 // home folder): it returns, and the store answers the callers after it, without waiting for
@@ -436,6 +428,41 @@ TEST_F(DBManagerTest, ALongJournalIsFoldedIntoTheFileWithoutHoldingTheCommitsTha
     ASSERT_TRUE(returned) << "a commit waited for the disk";
     EXPECT_EQ(wrote.get(), 1500u);
     EXPECT_TRUE(flushAsked);
+}
+
+// Whether the journal's file is cut to nothing (it began again from its start), once it is
+// or `seconds` (real time) pass.
+bool journalCutToNothing(const std::string& path, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::error_code ec;
+    while (std::filesystem::file_size(path + "-wal", ec) != 0 || ec) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// After a backlog the checkpoints catch up and the journal begins again from its start, so
+// that it never grows over a session; the first commit into it writes its header without
+// waiting for the disk, like every other commit of the store.
+TEST_F(DBManagerTest, AfterABacklogTheJournalBeginsAgainAndItsFirstCommitWaitsForNoFlush) {
+    DBManager store(path);
+    const auto insert = [&] {
+        const std::string page(3000, 'x');  // a frame of the journal each
+        store.inDatabase(
+            [&](SqliteConnection& db) { db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value(page)}); });
+    };
+    for (int i = 0; i < 1500; ++i) insert();
+    ASSERT_TRUE(journalCutToNothing(path, 60)) << "the journal is never cut back after a backlog";
+
+    auto held = std::make_unique<store_test::HeldFlushes>(path);
+    auto wrote = std::async(std::launch::async, insert);
+    const bool returned = wrote.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool flushAsked = held->heldOne();
+    held.reset();
+    EXPECT_TRUE(returned) << "the first commit into the emptied journal waited for the disk";
+    EXPECT_FALSE(flushAsked);
+    EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1501u);
 }
 
 // A process killed while the emptied store's journal waits for the disk: the next opening

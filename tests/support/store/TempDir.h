@@ -17,4 +17,8 @@ private:
     std::string path_;
 };
 
+// Whether any file under the folder holds the text's bytes, as anyone reading them would
+// find it.
+bool anyFileHolds(const std::string& folder, const std::string& text);
+
 }  // namespace campus_test
