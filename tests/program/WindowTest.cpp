@@ -186,9 +186,11 @@ public:
         };
         // The picture to compare is taken with the pointer already over the field.
         display_->xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
-        const auto before = settled();
+        // Both waits are the best it can do: a caret that blinks elsewhere may keep the
+        // picture from settling, and then the keys go after these seconds.
+        const auto before = settled(5);
         display_->xdotool({"click", "1"});
-        settledWhen([&](const ui::Image& now) { return !before || rows(now) != rows(*before); });
+        settledWhen([&](const ui::Image& now) { return !before || rows(now) != rows(*before); }, 10);
     }
     void clickField(ui::Point p) const {
         clickFieldPixel(static_cast<int>(p.x * scale_), static_cast<int>(p.y * scale_));
@@ -257,8 +259,9 @@ public:
         return std::nullopt;
     }
 
-    // The window's pixels once they stayed the same for half a second.
-    std::optional<ui::Image> settled(double seconds = programtest::kGuardSeconds) const {
+    // The window's pixels once they stayed the same for half a second (a caret that blinks
+    // may keep them from it: settledWhen looks again).
+    std::optional<ui::Image> settled(double seconds = 20) const {
         std::optional<ui::Image> last = display_->grab(window_);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
