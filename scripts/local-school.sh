@@ -35,7 +35,7 @@ start_school() {
   build/run/tools/local-school/local-school --settings "$out/settings.json" "$@" >"$out/local-school.log" 2>&1 &
   school=$!
   trap 'kill "$school" 2>/dev/null || true' EXIT
-  for _ in $(seq 300); do grep -q '^ready' "$out/local-school.log" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 3000); do grep -q '^ready' "$out/local-school.log" 2>/dev/null && break; sleep 0.1; done
   grep -q '^ready' "$out/local-school.log" || { cat "$out/local-school.log"; echo "the local school did not start" >&2; exit 1; }
   cat "$out/local-school.log"
 }

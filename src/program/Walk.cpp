@@ -1,5 +1,6 @@
 #include "program/Walk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "app/Scenes.h"
 #include "platform/driver/UiDriver.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/Http.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
@@ -25,22 +28,13 @@ namespace {
 constexpr double kLook = 0.05;       // seconds between looks at the screen
 constexpr int kSettledLooks = 6;     // unchanged looks in a row: the screen has settled
 constexpr double kSettleLimit = 10;  // a screen that keeps moving is acted on after this
-// A step whose target is not there yet looks again on the next settled screen for this
-// long: a load that is slow to answer (a loaded machine) leaves a settled screen without it.
-// Under ThreadSanitizer the workers take several times as long over the same pictures, and a
-// screen's load queued behind those of a burst of window sizes waits as much longer.
-#if defined(__SANITIZE_THREAD__)
-#define CAMPUS_WALK_FIND_LIMIT 20
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define CAMPUS_WALK_FIND_LIMIT 20
-#endif
-#endif
-#ifndef CAMPUS_WALK_FIND_LIMIT
-#define CAMPUS_WALK_FIND_LIMIT 5
-#endif
-constexpr double kFindLimit = CAMPUS_WALK_FIND_LIMIT;
-#undef CAMPUS_WALK_FIND_LIMIT
+// A step whose target is not there yet looks again on each settled screen while the
+// program loads (a blocking call, work on the workers, a transfer under way) and for this
+// long after it last saw it load: what a finished load brings is on screen within that on
+// any machine, however long the load itself took.
+constexpr double kFindAfterLoad = 5;
+// The last guard, for a load that never ends: the step gives up after this, saying so.
+constexpr double kLoadGuard = 300;
 constexpr double kPullDistance = 80;  // past every pull-to-refresh threshold
 constexpr const char* kOverlayInTheWay = "an alert or action sheet is in the way (press one of its buttons)";
 
@@ -251,7 +245,27 @@ bool Walk::drawnAsBefore(bool marked) {
     return false;
 }
 
+namespace {
+
+// What the program is loading, in words; empty when it loads nothing.
+std::string loading() {
+    std::string what;
+    const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+    if (fnd::RunLoop::main().nestingDepth() > 1) add("a blocking call");
+    if (!fnd::workersIdle()) add("work on the workers");
+    if (const std::size_t transfers = net::transfersUnderWay())
+        add(std::to_string(transfers) + (transfers == 1 ? " transfer" : " transfers") + " under way");
+    return what;
+}
+
+}  // namespace
+
 void Walk::look() {
+    const auto now = fnd::Clock::current().monotonic();
+    if (std::string what = loading(); !what.empty()) {
+        lastLoad_ = now;
+        loadingWhat_ = std::move(what);
+    }
     // Never inside a blocking call that spins the loop: its screen has not settled.
     if (done_ || busy_ || fnd::RunLoop::main().nestingDepth() > 1) return;
     // Headless, the walk is the only one that takes marks away, so an unmarked screen is the
@@ -265,7 +279,6 @@ void Walk::look() {
     } else {
         ++stableLooks_;
     }
-    const auto now = fnd::Clock::current().monotonic();
     if (now < waitUntil_) return;
     const bool settled = stableLooks_ >= kSettledLooks;
     if (!settled && now - stepDone_ < fnd::toDuration(kSettleLimit)) return;
@@ -288,7 +301,9 @@ void Walk::look() {
     const auto failure = run(step);
     if (input && inputDone_) inputDone_(step, !failure);
     busy_ = false;
-    if (failure && looksAgain(step.kind) && now - firstTry_ < fnd::toDuration(kFindLimit)) {
+    const bool loadEnded = now - std::max(firstTry_, lastLoad_) >= fnd::toDuration(kFindAfterLoad);
+    const bool guardPassed = now - firstTry_ >= fnd::toDuration(kLoadGuard);
+    if (failure && looksAgain(step.kind) && !loadEnded && !guardPassed) {
         retrying_ = true;
         stableLooks_ = kSettledLooks - 1;  // again at the next look that sees the same screen
         return;
@@ -298,7 +313,10 @@ void Walk::look() {
     stepDone_ = fnd::Clock::current().monotonic();
     stableLooks_ = 0;
     if (!failure) return;
-    std::fprintf(stderr, "campus: %s line %d: %s\n", fileName_.c_str(), step.line, failure->c_str());
+    std::string why = *failure;
+    if (looksAgain(step.kind) && !loadEnded)
+        why += " (still loading after " + std::to_string(static_cast<int>(kLoadGuard)) + " s: " + loadingWhat_ + ")";
+    std::fprintf(stderr, "campus: %s line %d: %s\n", fileName_.c_str(), step.line, why.c_str());
     done_ = true;
     timer_.cancel();
     finished_(3);

@@ -2,8 +2,8 @@
 // `campus --walk FILE`: a person's way through the program written down, one step a line,
 // played on the main run loop after launch, each step once the screen has settled (the
 // drawn frame stayed the same for a moment and no blocking call is under way). A step
-// that finds nothing to act on looks again at each settled screen for a few seconds before
-// the walk ends with it. Steps:
+// that finds nothing to act on looks again at each settled screen while the program loads
+// and a few seconds after its load ended, before the walk ends with it. Steps:
 //   tab N            select tab N (from 0) of the frontmost tab bar, as a user would
 //   tap TEXT         the first reachable control, row, field or bar item showing TEXT
 //   row SECTION ROW  a row of the frontmost table (tables that do not scroll are parts of rows)
@@ -113,6 +113,9 @@ private:
     std::vector<unsigned char> shown_, drawing_;
     int stableLooks_ = 0;
     fnd::MonoTime stepDone_{}, waitUntil_{}, firstTry_{};
+    // When the program was last seen loading, and what it loaded then.
+    fnd::MonoTime lastLoad_{};
+    std::string loadingWhat_;
     bool busy_ = false, done_ = false, checkMarks_ = false, reported_ = false, retrying_ = false;
 };
 

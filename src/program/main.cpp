@@ -69,6 +69,8 @@ constexpr const char* kUsage =
     "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n"
     "SIGTERM, SIGHUP and SIGINT end the program as closing its window does (signals sent together are one;\n"
     "one more than a second later ends it at once).\n"
+    "CAMPUS_EXIT_GRACE=SECONDS in the environment: how long past --exit-after a main thread held where no\n"
+    "run loop turns may take before the watchdog ends the program (default 6, at most 3600).\n"
     "Exit codes: 0 an orderly end; 1 no display for --window; 2 bad options, settings or walk; 3 a walk's\n"
     "step found nothing; 4 another campus runs on the documents folder (its window, where it has one on the\n"
     "display, is brought to the front); 5 the main thread did not answer in time (the watchdog ended it); 6 the\n"
@@ -85,6 +87,7 @@ constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 // run loop turns; the final snapshot is drawn, and the chat's messages stored, in this
 // time too.
 constexpr double kExitGrace = 3.0 + XMPPSession::kStoreAtEndSeconds;
+static_assert(kExitGrace == 6.0, "the usage text gives CAMPUS_EXIT_GRACE's default as 6");
 
 // How long the end of the program waits for the disk, in all: the store's close, the files
 // and pictures written later, the workers' tasks under way (real time). A disk that does

@@ -166,9 +166,11 @@ TEST_F(ChatBatchExit, ASignalWhileTheBatchIsStoredStoresOrCountsEveryMessage) {
     start(300);
     ASSERT_TRUE(sendBatchWhenAsked(kMessages, 60)) << log();
     const std::string taken = "chat: offline batch of " + std::to_string(kMessages) + " messages";
-    ASSERT_TRUE(xmpp::testing::waitFor([&] { return log().find(taken) != std::string::npos; }, 30)) << log();
+    ASSERT_TRUE(
+        xmpp::testing::waitFor([&] { return log().find(taken) != std::string::npos; }, programtest::kGuardSeconds))
+        << log();
     ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(ended(30), std::optional<int>(0)) << log();
+    EXPECT_EQ(ended(programtest::kGuardSeconds), std::optional<int>(0)) << log();
     EXPECT_TRUE(storedOrCounted(kMessages));
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + StoreSchema::kDatabaseFileName + "-wal"));
 }

@@ -149,7 +149,7 @@ TEST(ProgramCrash, ABacklogCutShortByAKillIsStoredWholeAtTheNextLogin) {
         ASSERT_TRUE(sendBacklog(*chat, data.chatPassword, data.umcid(), run)) << chat->log();
 
         const std::vector<std::string> program = {
-            CAMPUS_PROGRAM, "--config", dir + "/settings.json", "--documents", dir, "--exit-after", "120"};
+            CAMPUS_PROGRAM, "--config", dir + "/settings.json", "--documents", dir, "--exit-after", "900"};
         StoreReader reader(dir + "/" + StoreSchema::kDatabaseFileName, run);
         auto stored = [&] { return reader.read().value_or(Stored{}); };
 
@@ -157,7 +157,7 @@ TEST(ProgramCrash, ABacklogCutShortByAKillIsStoredWholeAtTheNextLogin) {
         const int pid = chatserver::startProgram(program, dir + "/first.err");
         ASSERT_GT(pid, 0);
         const int killAt = std::uniform_int_distribution<int>(1, kBacklog * 9 / 10)(random);
-        const bool begun = waitUntil([&] { return stored().rows >= killAt; }, 90);
+        const bool begun = waitUntil([&] { return stored().rows >= killAt; }, programtest::kGuardSeconds);
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 10000)(random)));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -167,7 +167,7 @@ TEST(ProgramCrash, ABacklogCutShortByAKillIsStoredWholeAtTheNextLogin) {
         // The next login: every message, once.
         const int again = chatserver::startProgram(program, dir + "/next.err");
         ASSERT_GT(again, 0);
-        waitUntil([&] { return stored().rows >= kBacklog; }, 90);
+        waitUntil([&] { return stored().rows >= kBacklog; }, programtest::kGuardSeconds);
         // Anything stored twice would come with the rest.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         chatserver::stopProgram(again);

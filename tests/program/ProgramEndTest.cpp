@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using programtest::appears;
 using programtest::endOf;
+using programtest::kGuardSeconds;
 using programtest::readFile;
 
 // The sample student, who goes straight to the tabs, at a school of her own, and a folder
@@ -131,7 +132,7 @@ TEST(ProgramSignals, EachEndsTheProgramAsClosingItsWindowDoes) {
         Student student("signal");
         ASSERT_TRUE(student.startAtTheTabs());
         ASSERT_TRUE(student.signal(signal));
-        EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+        EXPECT_EQ(student.ended(kGuardSeconds), std::optional<int>(0)) << student.log();
         student.expectEndedInOrder();
     }
 }
@@ -155,7 +156,7 @@ TEST(ProgramSignals, SignalsSentTogetherAreOneOrderlyEndAndOneStartedIgnoredStay
         Student student("together");
         ASSERT_TRUE(student.startAtTheTabs(c.before));
         for (const int signal : c.signals) ASSERT_TRUE(student.signal(signal));
-        EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+        EXPECT_EQ(student.ended(kGuardSeconds), std::optional<int>(0)) << student.log();
         student.expectEndedInOrder();
     }
 }
@@ -190,7 +191,7 @@ public:
     }
     void signal(int signal) const { ::kill(pid_, signal); }
     // Whether the probe said the line within `seconds`.
-    bool says(const std::string& line, double seconds = 20) const {
+    bool says(const std::string& line, double seconds = kGuardSeconds) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (readFile(log()).find(line + "\n") == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -223,7 +224,7 @@ TEST(ProgramSignals, WithinTheEndsFirstSecondSignalsChangeNothingAndALaterOneEnd
         for (const int signal : {SIGTERM, SIGHUP, SIGINT}) probe.signal(signal);
         ASSERT_TRUE(probe.says("ending"));
         probe.letGo();
-        EXPECT_EQ(probe.ended(10), std::optional<int>(0));
+        EXPECT_EQ(probe.ended(kGuardSeconds), std::optional<int>(0));
     }
     SCOPED_TRACE("SIGTERM and SIGHUP together, SIGINT more than a second later");
     HeldEnd probe;
@@ -233,7 +234,7 @@ TEST(ProgramSignals, WithinTheEndsFirstSecondSignalsChangeNothingAndALaterOneEnd
     ASSERT_TRUE(probe.says("ending"));
     std::this_thread::sleep_for(std::chrono::duration<double>(fnd::kEndSignalsTogetherSeconds + 0.2));
     probe.signal(SIGINT);
-    EXPECT_EQ(probe.ended(10), std::optional<int>(128 + SIGINT));
+    EXPECT_EQ(probe.ended(kGuardSeconds), std::optional<int>(128 + SIGINT));
 }
 
 // The signals' thread would take the main run loop for its own were it the first to ask for
@@ -254,7 +255,7 @@ TEST(ProgramEnds, ADiskThatDoesNotAnswerHoldsTheEndAFewSecondsAndALineNamesWhatW
     ASSERT_TRUE(
         student.startAtTheTabs({std::string("LD_PRELOAD=") + CAMPUS_HELD_DISK, "CAMPUS_HELD_DISK=" + documents}));
     ASSERT_TRUE(student.signal(SIGTERM));
-    EXPECT_EQ(student.ended(20), std::optional<int>(6)) << student.log();
+    EXPECT_EQ(student.ended(kGuardSeconds), std::optional<int>(6)) << student.log();
     const std::string log = student.log();
     const auto line = log.find("campus: the disk did not answer within 2 s; left unwritten: ");
     ASSERT_NE(line, std::string::npos) << log;
@@ -381,12 +382,12 @@ TEST(ProgramDocuments, ASecondStartOnTheSameFolderEndsAndTheFirstGoesOn) {
     EXPECT_EQ(student.school.requestBodies("loginverifystudent_V2").size(), 1u);
 
     ASSERT_TRUE(student.signal(SIGTERM));
-    EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+    EXPECT_EQ(student.ended(kGuardSeconds), std::optional<int>(0)) << student.log();
     EXPECT_FALSE(fs::exists(student.store() + "-wal"));
 
     ASSERT_TRUE(student.startAtTheTabs());
     ASSERT_TRUE(student.signal(SIGKILL));
-    ASSERT_TRUE(student.ended(20));
+    ASSERT_TRUE(student.ended(kGuardSeconds));
     const programtest::Outcome after = student.run("1");
     EXPECT_EQ(after.status, 0) << after.err;
 }

@@ -15,6 +15,11 @@
 
 namespace programtest {
 
+// The most a test waits for what it waits for (a window, a line, a picture, the end): a
+// guard against a program that hangs, far past what a start under a sanitizer on two busy
+// cores takes. A wait that passes ends as soon as its condition holds.
+inline constexpr double kGuardSeconds = 300;
+
 struct Outcome {
     int status = -1;
     std::string err;

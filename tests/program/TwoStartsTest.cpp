@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using programtest::appears;
 
 // Generous: a loaded two-core machine, a sanitizer's build.
-constexpr double kWindowSeconds = 60;
+constexpr double kWindowSeconds = programtest::kGuardSeconds;
 
 xvfb::Display resettingDisplay() {
     return xvfb::Display(1366, 768, xvfb::Display::SharedMemory::Attached, xvfb::Display::Reset::WhenLastClientLeaves);

@@ -97,6 +97,21 @@ TEST(WalkTest, EveryKindOfStepAgainstTheLocalSchool) {
     EXPECT_TRUE(fs::exists(run.dir + "/documents/data.plist"));
 }
 
+// A step waits for the screen's load however long the school takes: the course selection's
+// stages come from a call the school answers only after 8 s, longer than a step looks on a
+// screen whose load has ended.
+TEST(WalkTest, AStepWaitsForTheScreensLoadHoweverLongTheSchoolTakes) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
+    school.delayAnswers("Xk_xfyq", 8);
+    WalkRun run(school.settingsJSON());
+    const Outcome r = run.walk("tap 输入您的账号\ntype " + data.loginname + "\nreturn\ntype " + data.password +
+                               "\nreturn\ntab 4\ntap 空中选课\nrow 0 1\nsnapshot stage\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run.pictures(), std::set<std::string>{"stage.png"});
+}
+
 TEST(WalkTest, AStepThatFindsNothingEndsTheProgramWithCodeThreeNamingItsLine) {
     struct Case {
         std::string steps, line, says;
@@ -175,8 +190,9 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     const auto chat = localschool::startChat(data, &error);
     ASSERT_TRUE(chat) << error;
     WalkRun run(school.settingsJSON(chat.get()));
-    // Every screen there is: the whole walk takes more than a minute.
-    const Outcome r = run.play(CAMPUS_DEMO_WALK, 540);
+    // Every screen there is: the whole walk takes more than a minute. The program's end is
+    // only a guard against a hang, inside the suite's own.
+    const Outcome r = run.play(CAMPUS_DEMO_WALK, 1500);
     ASSERT_EQ(r.status, 0) << r.err;
     // Every change of every screen marked the screen for display, which a window's frames
     // depend on.

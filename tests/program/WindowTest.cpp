@@ -150,7 +150,7 @@ public:
     }
     // Whether the window has the keyboard within `seconds` (a click gives it at once; the
     // program takes it when the window that had it closed).
-    bool hasKeyboard(double seconds = 10) const {
+    bool hasKeyboard(double seconds = programtest::kGuardSeconds) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (display_->focusedWindow() != window_) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -186,6 +186,8 @@ public:
         };
         // The picture to compare is taken with the pointer already over the field.
         display_->xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+        // Both waits are the best it can do: a caret that blinks elsewhere may keep the
+        // picture from settling, and then the keys go after these seconds.
         const auto before = settled(5);
         display_->xdotool({"click", "1"});
         settledWhen([&](const ui::Image& now) { return !before || rows(now) != rows(*before); }, 10);
@@ -250,14 +252,15 @@ public:
 
     // The window's settled pixels once they pass the test, within `seconds`.
     template <class Test>
-    std::optional<ui::Image> settledWhen(Test test, double seconds = 30) const {
+    std::optional<ui::Image> settledWhen(Test test, double seconds = programtest::kGuardSeconds) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline)
             if (auto now = settled(); now && test(*now)) return now;
         return std::nullopt;
     }
 
-    // The window's pixels once they stayed the same for half a second.
+    // The window's pixels once they stayed the same for half a second (a caret that blinks
+    // may keep them from it: settledWhen looks again).
     std::optional<ui::Image> settled(double seconds = 20) const {
         std::optional<ui::Image> last = display_->grab(window_);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -464,7 +467,7 @@ TEST(WindowDrawingTest, AfterABurstOfResizesTheWindowShowsTheFrameForItsLastSize
                (off ? std::to_string(*off) + " channels off the snapshot" : "no snapshot to compare");
         return off && *off == 0;
     };
-    EXPECT_TRUE(run.settledWhen(lastSize, 20)) << "the window shows " << seen;
+    EXPECT_TRUE(run.settledWhen(lastSize)) << "the window shows " << seen;
 }
 
 // The local school with its chat server; the sample student goes straight to the tabs.
@@ -507,7 +510,7 @@ TEST(WindowDrawingTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConvers
     ASSERT_TRUE(run.settled());
     const std::size_t askedBefore = school.operations().size();
     run.drag(ui::Point{160, 120}, ui::Point{160, 500}, 16);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
     while (school.operations().size() == askedBefore && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     EXPECT_GT(school.operations().size(), askedBefore) << "the pull asked nothing (asked " << listsAsked << " before)";
@@ -614,7 +617,7 @@ int storedNumber(const std::string& store, const std::string& query) {
 // Plays the walk in the window until its snapshot `done` is written; false (with the
 // program's output) when the walk ended on a step that found nothing.
 ::testing::AssertionResult playWalk(WindowRun& run, const std::string& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (fs::exists(run.dir() + "/" + done + ".png")) return ::testing::AssertionSuccess();
         if (const auto status = run.exitStatus(0.2))
@@ -645,7 +648,7 @@ TEST(WindowChatTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) 
             << chat->log();
         EXPECT_EQ(messageState(run.dir() + "/documents/teacherCache.sqlite", text), 1);
         ASSERT_TRUE(run.close());
-        ASSERT_TRUE(run.exitStatus(10));
+        ASSERT_TRUE(run.exitStatus(programtest::kGuardSeconds));
     }
 
     // The classmate, at a school of his own on the same chat server, logs in afterwards.
@@ -742,12 +745,12 @@ TEST(WindowDrawingTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
 
     run.hover(ui::Point{160, 300});
     run.key("Next");  // Page Down
-    const auto scrolled = run.settledWhen([&](const ui::Image& img) { return img.rgba != article->rgba; }, 10);
+    const auto scrolled = run.settledWhen([&](const ui::Image& img) { return img.rgba != article->rgba; });
     ASSERT_TRUE(scrolled);
     EXPECT_EQ(band(*scrolled, 0, 64), band(*article, 0, 64));  // the bar stays, the page moved under it
 
     run.key("Escape");
-    const auto back = run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) == band(*list, 0, 64); }, 10);
+    const auto back = run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) == band(*list, 0, 64); });
     EXPECT_TRUE(back);
 }
 
@@ -767,7 +770,8 @@ TEST(WindowStartAndEndTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheSto
         ASSERT_TRUE(fs::exists(store));
         if (byKey) run.key("ctrl+q");
         else ASSERT_TRUE(run.close());
-        EXPECT_EQ(run.exitStatus(10), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
+        EXPECT_EQ(run.exitStatus(programtest::kGuardSeconds), std::optional<int>(0))
+            << slurp(run.dir() + "/campus.log");
         EXPECT_FALSE(fs::exists(store + "-wal"));
     }
 }
@@ -801,7 +805,8 @@ TEST(WindowStartAndEndTest, WhileTheAutomaticLoginWaitsTheWindowShowsTheFormAndA
         WindowRun run("{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" + school.hostAndPort() + "\"}");
         run.saveSession(localschool::sampleData());
         ASSERT_TRUE(run.start());
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(programtest::kGuardSeconds);
         while (school.requestCount() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         ASSERT_EQ(school.requestCount(), 1u);  // the login, waiting
@@ -814,7 +819,8 @@ TEST(WindowStartAndEndTest, WhileTheAutomaticLoginWaitsTheWindowShowsTheFormAndA
         if (how == "SIGTERM") ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
         else if (how == "ctrl+q") run.key("ctrl+q");
         else ASSERT_TRUE(run.close());
-        EXPECT_EQ(run.exitStatus(5), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
+        EXPECT_EQ(run.exitStatus(programtest::kGuardSeconds), std::optional<int>(0))
+            << slurp(run.dir() + "/campus.log");
         EXPECT_EQ(school.requestCount(), 1u);
         EXPECT_FALSE(fs::exists(run.dir() + "/documents/teacherCache.sqlite-wal"));
     }
@@ -901,7 +907,8 @@ TEST(WindowStartAndEndTest, ADisplayThatHangsEndsTheProgramByTheWatchdog) {
             ASSERT_TRUE(display.hang());
             ASSERT_TRUE(run.launch());
         }
-        EXPECT_EQ(run.exitStatus(30), std::optional<int>(5)) << slurp(run.dir() + "/campus.log");
+        EXPECT_EQ(run.exitStatus(programtest::kGuardSeconds), std::optional<int>(5))
+            << slurp(run.dir() + "/campus.log");
         EXPECT_NE(slurp(run.dir() + "/campus.log").find("the main thread did not end in time"), std::string::npos);
     }
 }
@@ -934,7 +941,7 @@ TEST(WindowStartAndEndTest, WithTwoWindowsKeysAndTheCaretGoWhereOneClickedAndCtr
         const auto field = [&](const ui::Image& img) {
             return run.rows(img, kAccountField.y - 15, kAccountField.y + 15);
         };
-        return run.settledWhen([&](const ui::Image& img) { return (field(img) != field(plain)) == shown; }, 10);
+        return run.settledWhen([&](const ui::Image& img) { return (field(img) != field(plain)) == shown; });
     };
     for (const bool herTurn : {true, false, true}) {
         SCOPED_TRACE(herTurn ? "her click" : "his click");
@@ -965,10 +972,10 @@ TEST(WindowStartAndEndTest, WithTwoWindowsKeysAndTheCaretGoWhereOneClickedAndCtr
     EXPECT_TRUE(loggedIn(hisSchool, classmate));
 
     his.key("ctrl+w");
-    EXPECT_EQ(his.exitStatus(10), std::optional<int>(0));
+    EXPECT_EQ(his.exitStatus(programtest::kGuardSeconds), std::optional<int>(0));
     ASSERT_TRUE(hers.hasKeyboard());
     hers.key("ctrl+q");
-    EXPECT_EQ(hers.exitStatus(10), std::optional<int>(0)) << slurp(hers.dir() + "/campus.log");
+    EXPECT_EQ(hers.exitStatus(programtest::kGuardSeconds), std::optional<int>(0)) << slurp(hers.dir() + "/campus.log");
 }
 
 // The walk played in the window up to its snapshot `done`; the window stays open after it.
@@ -1021,11 +1028,11 @@ TEST(WindowChatTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscap
     // Escape goes back to the conversations.
     run.key("Escape");
     const auto closed = run.settledWhen(
-        [&](const ui::Image& img) { return band(img, barTop, 568) == band(*before, barTop, 568); }, 10);
+        [&](const ui::Image& img) { return band(img, barTop, 568) == band(*before, barTop, 568); });
     ASSERT_TRUE(closed);
     EXPECT_EQ(band(*closed, 0, 64), band(*before, 0, 64));
     run.key("Escape");
-    EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) != band(*before, 0, 64); }, 10));
+    EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) != band(*before, 0, 64); }));
 }
 
 // In a chat the keys go where the input's caret shows: Return sends the message and, as in a
@@ -1038,7 +1045,8 @@ TEST(WindowChatTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) 
     WindowRun& run = window.run;
     const std::string store = run.dir() + "/documents/teacherCache.sqlite";
     const auto stored = [&](const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(programtest::kGuardSeconds);
         while (messageState(store, text) < 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(100ms);
         return messageState(store, text) >= 0;
@@ -1075,7 +1083,7 @@ TEST(WindowDrawingTest, TheGradesTermTitleFollowsThePageTurnedByTheWheelOrAKey) 
     ASSERT_TRUE(walkTo(run, "tab 4\ntap 我的成绩", "grades"));
     const auto head = [&](const ui::Image& img) { return run.rows(img, 64, 64 + 51); };
     const auto turned = [&](const std::string& from) {
-        return run.settledWhen([&](const ui::Image& img) { return head(img) != from; }, 10);
+        return run.settledWhen([&](const ui::Image& img) { return head(img) != from; });
     };
     const auto first = run.settled();
     ASSERT_TRUE(first);
@@ -1115,7 +1123,7 @@ TEST(WindowDrawingTest, AClickOnTheNoticesPagerWhileItSlidesLetsItRestOnThePageA
     ASSERT_TRUE(run.start());
     const std::string store = run.dir() + "/documents/teacherCache.sqlite";
     const int notices = static_cast<int>(data.schoolNotices.size());
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
     while (storedNumber(store, "SELECT count(*) FROM T_SCHOOL_NOTIFY") < notices &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
@@ -1171,10 +1179,10 @@ TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertWhichRightMovesAndTheFirstActi
         // The course clicked again asks again: Right moves the default to "是", drawn bold,
         // and Return presses it, which sends the choice to the school.
         run.click(ui::Point{160, 150});
-        const auto again = run.settledWhen([&](const ui::Image& img) { return img.rgba == confirm->rgba; }, 10);
+        const auto again = run.settledWhen([&](const ui::Image& img) { return img.rgba == confirm->rgba; });
         ASSERT_TRUE(again);
         run.key("Right");
-        EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return img.rgba != again->rgba; }, 10));
+        EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return img.rgba != again->rgba; }));
         run.key("Return");
         EXPECT_TRUE(school.waitForOperation("Xk_xktj", 30));
     }
@@ -1185,7 +1193,7 @@ TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertWhichRightMovesAndTheFirstActi
     const std::string session = run.dir() + "/documents/data.plist";
     ASSERT_TRUE(fs::exists(session));
     run.key("Return");
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
     while (fs::exists(session) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(session));
 }

@@ -256,6 +256,11 @@ bool LocalSchool::logRequestsTo(const std::string& path) {
     return requestLog_.is_open();
 }
 
+void LocalSchool::delayAnswers(const std::string& operation, double seconds) {
+    std::lock_guard lock(mutex_);
+    delays_[operation] = seconds;
+}
+
 void LocalSchool::handle(int fd) {
     timeval idle{5, 0};  // a client that stops talking does not hold the school
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
@@ -286,6 +291,12 @@ void LocalSchool::handle(int fd) {
     const std::string path = space == std::string::npos ? "/" : line.substr(space + 1, pathEnd - space - 1);
     const std::string body = in.substr(headEnd + 4, length);
     const Reply reply = replyTo(services_, method, path, body, data_, baseURL(), memory_);
+    double delay = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = delays_.find(reply.operation); it != delays_.end()) delay = it->second;
+    }
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + (reply.status == 200 ? " OK" : " Error") +
                             "\r\nContent-Type: " + reply.contentType +
                             "\r\nContent-Length: " + std::to_string(reply.body.size()) +

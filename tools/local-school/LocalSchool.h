@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -110,6 +111,9 @@ public:
     // Appends every request from now on to `path` ("METHOD path", the body, a blank line), so
     // that two runs of a walk can be compared request by request. False when it cannot open it.
     bool logRequestsTo(const std::string& path);
+    // From now on the answers to `operation` go out `seconds` late: a school slow to answer
+    // one call, and every call behind it (the school answers one at a time).
+    void delayAnswers(const std::string& operation, double seconds);
 
 private:
     void serve();
@@ -126,6 +130,7 @@ private:
     mutable std::condition_variable asked_;
     std::vector<std::string> operations_, unknown_;
     std::vector<std::string> bodies_;  // of operations_, one each
+    std::map<std::string, double> delays_;
     std::ofstream requestLog_;
     std::thread thread_;
     std::optional<clockid_t> serveClock_;  // thread_'s CPU-time clock

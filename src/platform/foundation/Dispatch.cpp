@@ -647,14 +647,15 @@ bool stopGlobalQueueForExit(double timeoutSeconds) {
     return ended;
 }
 
+bool workersIdle() {
+    bool idle = globalPool().idle();
+    eachWorkerQueue([&idle](SerialQueue::Impl& queue) { idle = queue.idle() && idle; });
+    return idle;
+}
+
 void drainQueuesForTesting(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + toDuration(timeoutSeconds);
     RunLoop& loop = RunLoop::current();
-    const auto workersIdle = [] {
-        bool idle = globalPool().idle();
-        eachWorkerQueue([&idle](SerialQueue::Impl& queue) { idle = queue.idle() && idle; });
-        return idle;
-    };
     // Quiet twice in a row: work finishing on a worker may just have posted to the main queue.
     int quiet = 0;
     while (quiet < 2 && std::chrono::steady_clock::now() < deadline) {

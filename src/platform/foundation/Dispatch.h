@@ -72,6 +72,10 @@ private:
 // up to timeoutSeconds (real time) for the tasks under way. true when none is left running.
 bool stopGlobalQueueForExit(double timeoutSeconds);
 
+// No task is queued or running on the worker pool or the serial queues of the workers'
+// kind (a screen's load, pictures being prepared).
+bool workersIdle();
+
 // Runs pending main-queue work and waits for the worker pool and the serial queues of the
 // workers' kind to go idle (tests).
 void drainQueuesForTesting(double timeoutSeconds = 5);

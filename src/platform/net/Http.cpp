@@ -208,6 +208,9 @@ struct Transfer {
 // root's avatar download as a test ends): it runs once while the program loads instead.
 [[maybe_unused]] const bool kCurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 
+// Connections started and not yet ended (their last event handled, or cancelled).
+std::atomic<std::size_t> gUnderWay{0};
+
 class Engine {
 public:
     static Engine& instance() {
@@ -262,6 +265,7 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
         idleTimer.cancel();
         deadlineTimer.cancel();
         if (transfer) {
+            gUnderWay.fetch_sub(1);
             transfer->detach();
             Engine::instance().remove(transfer);
             transfer.reset();
@@ -598,6 +602,7 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
 
     impl->transfer = t;
+    gUnderWay.fetch_add(1);
     if (!(impl->request.timeoutSeconds > 0)) impl->request.timeoutSeconds = 60.0;
     if (!(impl->request.deadlineSeconds > 0))
         impl->request.deadlineSeconds = kDeadlineIdleTimeOuts * impl->request.timeoutSeconds;
@@ -606,6 +611,8 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
     Engine::instance().add(t);
     return connection;
 }
+
+std::size_t transfersUnderWay() { return gUnderWay.load(); }
 
 HttpResult HttpClient::sendSynchronous(HttpRequest request) {
     HttpResult result;

@@ -2,6 +2,7 @@
 // HTTP over libcurl. A connection's events (answer head, data, failure, finish) arrive on
 // the run loop of the thread that started it, so a caller may block by spinning its own
 // run loop (also on the main thread, also nested) while timers and queued work go on.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,6 +154,10 @@ private:
     explicit HttpConnection(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> impl_;
 };
+
+// Connections started, on any thread, that have not ended yet: what a walk waits for
+// before it takes a screen as loaded.
+std::size_t transfersUnderWay();
 
 // The outcome of a blocking exchange.
 struct HttpResult {

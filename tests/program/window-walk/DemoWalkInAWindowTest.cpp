@@ -27,6 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The guards against a program that hangs, far past what a loaded machine takes: the walk
+// ends by itself on a step that finds nothing, so only a walk that stops moving is waited
+// out. The program ends itself after kProgramGuard (an abandoned run), the test first.
+constexpr auto kWindowGuard = 300s;
+constexpr auto kNoNewSnapshot = 600s;
+constexpr auto kEndGuard = 300s;
+constexpr const char* kProgramGuard = "3000";
+
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -75,25 +83,33 @@ public:
         std::ofstream(dir_ + "/settings.json") << school_.settingsJSON(chat_.get());
         pid_ = chatserver::startProgram({"env", "DISPLAY=" + display_.name(), CAMPUS_PROGRAM, "--window", "--config",
                                          dir_ + "/settings.json", "--documents", dir_ + "/documents", "--walk",
-                                         CAMPUS_DEMO_WALK, "--snapshots", snapshots(), "--exit-after", "840"},
+                                         CAMPUS_DEMO_WALK, "--snapshots", snapshots(), "--exit-after", kProgramGuard},
                                         log());
         if (pid_ <= 0) return ::testing::AssertionFailure() << "the program did not start";
-        const auto id = display_.findWindow("campus", 60);
+        const auto id = display_.findWindow("campus", static_cast<double>(kWindowGuard.count()));
         if (!id) return ::testing::AssertionFailure() << "no window titled campus: " << tail(slurp(log()));
         window_ = *id;
         return ::testing::AssertionSuccess();
     }
 
     // Waits until the walk wrote `count` snapshots; a failure (with the log's end) when the
-    // program ended first, on a step that found nothing or on a sanitizer's report.
+    // program ended first, on a step that found nothing or on a sanitizer's report, or
+    // wrote no snapshot for kNoNewSnapshot.
     ::testing::AssertionResult waitForSnapshots(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + 780s;
-        while (filesIn(snapshots()) < count) {
+        std::size_t written = filesIn(snapshots());
+        auto deadline = std::chrono::steady_clock::now() + kNoNewSnapshot;
+        while (written < count) {
             if (const auto status = ended())
                 return ::testing::AssertionFailure() << "the program ended with " << *status << " after "
                                                      << filesIn(snapshots()) << " snapshots: " << tail(slurp(log()));
+            if (const std::size_t now = filesIn(snapshots()); now != written) {
+                written = now;
+                deadline = std::chrono::steady_clock::now() + kNoNewSnapshot;
+                continue;
+            }
             if (std::chrono::steady_clock::now() > deadline)
-                return ::testing::AssertionFailure() << "the walk did not finish: " << tail(slurp(log()));
+                return ::testing::AssertionFailure()
+                       << "the walk stopped after " << written << " snapshots: " << tail(slurp(log()));
             std::this_thread::sleep_for(200ms);
         }
         return ::testing::AssertionSuccess();
@@ -124,7 +140,7 @@ public:
     // Closes the window as a window manager does; the program ends by itself, with 0.
     ::testing::AssertionResult close() {
         if (!display_.closeWindow(window_)) return ::testing::AssertionFailure() << "the display is gone";
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + kEndGuard;
         while (std::chrono::steady_clock::now() < deadline) {
             if (const auto status = ended()) {
                 if (*status == 0) return ::testing::AssertionSuccess();
