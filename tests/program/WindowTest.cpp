@@ -258,6 +258,8 @@ public:
         return std::nullopt;
     }
 
+    // The window's pixels as they are now.
+    std::optional<ui::Image> grab() const { return display_->grab(window_); }
     // The window's pixels once they stayed the same for half a second.
     std::optional<ui::Image> settled(double seconds = 20) const {
         std::optional<ui::Image> last = display_->grab(window_);
@@ -862,8 +864,8 @@ TEST(WindowTest, LettersTypedWhileTheFailedLoginsAlertShowsReachNoField) {
 // The school refuses the password only after a while, the login waiting on the main thread
 // ("正在登录..." shows). Escape pressed meanwhile was typed at the form, and the alert the
 // answer brings ("登录失败 / 账号或密码错误") shows and stays until a key pressed while it
-// shows answers it. A resize after the key, which the window takes during the wait, tells
-// that the key was read before the answer is let go.
+// shows answers it. A resize after the key, which the window draws during the wait, tells
+// that the key was read before the answer is let go (within the login's 10 s time-out).
 TEST(WindowTest, AKeyPressedWhileTheLoginWaitsDoesNotAnswerTheAlertThatFollows) {
     const std::string refused =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
@@ -877,11 +879,7 @@ TEST(WindowTest, AKeyPressedWhileTheLoginWaitsDoesNotAnswerTheAlertThatFollows) 
     school.setDefault(testsupport::Answer::silent());
     WindowRun run("{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" + school.hostAndPort() + "\"}");
     ASSERT_TRUE(run.start());
-    const auto form = run.settled();
-    ASSERT_TRUE(form);
-    const double bright = meanBrightness(*form, 0, 64);
-    auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
-    auto clear = [&](const ui::Image& img) { return !dimmed(img); };
+    ASSERT_TRUE(run.settled());
 
     run.clickField(kAccountField);
     run.type("20260001");
@@ -890,21 +888,37 @@ TEST(WindowTest, AKeyPressedWhileTheLoginWaitsDoesNotAnswerTheAlertThatFollows) 
     run.key("Return");
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (school.requestCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(school.requestCount(), 1u);
-    const auto waiting = run.settledWhen([&](const ui::Image& img) { return img.rgba != form->rgba; });
-    ASSERT_TRUE(waiting);  // "正在登录..."
+    ASSERT_EQ(school.requestCount(), 1u);  // the login waits for its answer
 
     run.key("Escape");
+    // Wider: the window draws the screen in its middle, a white margin at its left where the
+    // navigation bar was, once it has read the resize, which came after the key (its spinner
+    // turning, the picture never settles meanwhile).
     const Area at = run.geometry();
-    ASSERT_TRUE(run.resize(at.width - 100, at.height - 100));
-    ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return img.width == at.width - 100; }));
-    ASSERT_TRUE(run.resize(at.width, at.height));
-    ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return img.width == at.width; }));
+    const auto before = run.grab();
+    ASSERT_TRUE(before);
+    const auto white = [](const ui::Image& img) {
+        const auto* p = img.pixel(0, 40);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    ASSERT_FALSE(white(*before));
+    ASSERT_TRUE(run.resize(at.width + 200, at.height));
+    std::optional<ui::Image> waiting;
+    const auto drawn = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < drawn) {
+        waiting = run.grab();
+        if (waiting && waiting->width > at.width && white(*waiting)) break;
+        waiting.reset();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(waiting);
     school.release("the password refused");
 
-    ASSERT_TRUE(run.settledWhen(dimmed));
+    const double bright = meanBrightness(*waiting, 0, 64);
+    auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
+    ASSERT_TRUE(run.settledWhen(dimmed)) << slurp(run.dir() + "/campus.log");
     run.key("Return");
-    EXPECT_TRUE(run.settledWhen(clear));
+    EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return !dimmed(img); }));
 }
 
 // A launcher clicked twice on a desktop: the second start brings the first's window to the
@@ -1110,7 +1124,7 @@ TEST(WindowChatTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) 
     run.key("Escape");
     const auto after = run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 0.9; });
     ASSERT_TRUE(after);
-    EXPECT_EQ(run.rows(*after, kListTop, kListTop + 100), run.rows(*before, kListTop, kListTop + 100));
+    EXPECT_TRUE(run.rows(*after, kListTop, kListTop + 100) == run.rows(*before, kListTop, kListTop + 100));
     run.type("third");
     run.key("Return");
     EXPECT_TRUE(stored("third"));
