@@ -13,7 +13,8 @@
 // a click on the notices' pager while it slides, which then rests on a page;
 // Return on an alert's bold button, which Right moves, and on a sheet; letters typed while a
 // failed login's alert shows, which reach no field, and after it is answered, which reach the
-// field whose caret shows; a chat typed on after Return sent a message and after a message's
+// field whose caret shows; Escape pressed while a login waits, which leaves the alert its
+// answer brings up; a chat typed on after Return sent a message and after a message's
 // sheet; a second start on the folder, which
 // brings the first's window to the front; a display that hangs, which the watchdog ends.
 // Four suites (keys and fields, what is drawn, the chat, the start and end), so that a
@@ -259,6 +260,8 @@ public:
         return std::nullopt;
     }
 
+    // The window's pixels as they are now.
+    std::optional<ui::Image> grab() const { return display_->grab(window_); }
     // The window's pixels once they stayed the same for half a second (a caret that blinks
     // may keep them from it: settledWhen looks again).
     std::optional<ui::Image> settled(double seconds = 20) const {
@@ -864,6 +867,66 @@ TEST(WindowTest, LettersTypedWhileTheFailedLoginsAlertShowsReachNoField) {
     EXPECT_NE(requests[1].body.find(":loginname>" + data.loginname + "</"), std::string::npos) << requests[1].body;
 }
 
+// The school refuses the password only after a while, the login waiting on the main thread
+// ("正在登录..." shows). Escape pressed meanwhile was typed at the form, and the alert the
+// answer brings ("登录失败 / 账号或密码错误") shows and stays until a key pressed while it
+// shows answers it. A resize after the key, which the window draws during the wait, tells
+// that the key was read before the answer is let go (within the login's 10 s time-out).
+TEST(WindowTest, AKeyPressedWhileTheLoginWaitsDoesNotAnswerTheAlertThatFollows) {
+    const std::string refused =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+        "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\">"
+        "<loginverifystudent_V2Result><bid>0</bid></loginverifystudent_V2Result>"
+        "</loginverifystudent_V2Response></soap:Body></soap:Envelope>";
+    testsupport::FakeHttpServer school;
+    school.enqueue(
+        testsupport::Answer::ok(refused, "application/soap+xml; charset=utf-8").heldUntil("the password refused"));
+    school.setDefault(testsupport::Answer::silent());
+    WindowRun run("{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" + school.hostAndPort() + "\"}");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settled());
+
+    run.clickField(kAccountField);
+    run.type("20260001");
+    run.key("Tab");
+    run.type("wrong");
+    run.key("Return");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
+    while (school.requestCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(school.requestCount(), 1u);  // the login waits for its answer
+
+    run.key("Escape");
+    // Wider: the window draws the screen in its middle, a white margin at its left where the
+    // navigation bar was, once it has read the resize, which came after the key (its spinner
+    // turning, the picture never settles meanwhile).
+    const Area at = run.geometry();
+    const auto before = run.grab();
+    ASSERT_TRUE(before);
+    const auto white = [](const ui::Image& img) {
+        const auto* p = img.pixel(0, 40);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    ASSERT_FALSE(white(*before));
+    ASSERT_TRUE(run.resize(at.width + 200, at.height));
+    std::optional<ui::Image> waiting;
+    const auto drawn = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
+    while (std::chrono::steady_clock::now() < drawn) {
+        waiting = run.grab();
+        if (waiting && waiting->width > at.width && white(*waiting)) break;
+        waiting.reset();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(waiting);
+    school.release("the password refused");
+
+    const double bright = meanBrightness(*waiting, 0, 64);
+    auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
+    ASSERT_TRUE(run.settledWhen(dimmed)) << slurp(run.dir() + "/campus.log");
+    run.key("Return");
+    EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return !dimmed(img); }));
+}
+
 // A launcher clicked twice on a desktop: the second start brings the first's window to the
 // front, over another program's window that opened later and had the keyboard, and ends
 // with exit code 4 in one line saying so.
@@ -1037,8 +1100,9 @@ TEST(WindowChatTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscap
 
 // In a chat the keys go where the input's caret shows: Return sends the message and, as in a
 // desktop's chat, the input keeps the keyboard, so the next message is typed straight on; a
-// long press on a message opens its sheet, and once Escape has cancelled it typing goes on
-// in the input. Every message reaches the store as typed.
+// long press on a message opens its sheet (删除 / 复制 / 取消), where Return deletes nothing,
+// and once Escape has cancelled it typing goes on in the input. Every message reaches the
+// store as typed, and none leaves it.
 TEST(WindowChatTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) {
     ChatWindow window;
     ASSERT_TRUE(window.walk("tab 3\nwait 1\ntap 李四\nwait 0.5\ntap 输入消息", "chat"));
@@ -1061,13 +1125,18 @@ TEST(WindowChatTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) 
     const auto before = run.settled();
     ASSERT_TRUE(before);
     const double bright = meanBrightness(*before, 0, 64);
+    const int messages = storedNumber(store, "SELECT count(*) FROM T_HEADLINE_MSG");
     run.longPress(ui::Point{160, kListTop + 50}, 1.0);  // the conversation's first message
     ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; }));
+    run.key("Return");
     run.key("Escape");
-    ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 0.9; }));
+    const auto after = run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 0.9; });
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(run.rows(*after, kListTop, kListTop + 100) == run.rows(*before, kListTop, kListTop + 100));
     run.type("third");
     run.key("Return");
     EXPECT_TRUE(stored("third"));
+    EXPECT_EQ(storedNumber(store, "SELECT count(*) FROM T_HEADLINE_MSG"), messages + 1);
 }
 
 // The grades' term titles follow the page however it was turned: a wheel step and the Right
@@ -1157,8 +1226,9 @@ TEST(WindowDrawingTest, AClickOnTheNoticesPagerWhileItSlidesLetsItRestOnThePageA
 
 // Return on an alert picks the button drawn bold: on the course selection's confirmation
 // that is "否", and nothing is sent to the school; once Right made "是" the bold one, Return
-// sends the choice. On an action sheet Return picks its first action: the settings' logout
-// sheet logs out (the saved session goes).
+// sends the choice. On an action sheet Return picks the action drawn highlighted, never a
+// destructive one unasked: on the settings' logout sheet, whose first action logs out, Return
+// does nothing until Down has highlighted it; then it logs out (the saved session goes).
 TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertWhichRightMovesAndTheFirstActionOfASheet) {
     auto data = localschool::sampleData();
     data.completeProfile();
@@ -1192,6 +1262,12 @@ TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertWhichRightMovesAndTheFirstActi
     ASSERT_TRUE(walkTo(run, "tab 4\ntap 设置\nscroll 0 600\ntap 退出当前账号", "sheet"));
     const std::string session = run.dir() + "/documents/data.plist";
     ASSERT_TRUE(fs::exists(session));
+    const auto sheet = run.settled();
+    ASSERT_TRUE(sheet);
+    run.key("Return");
+    run.key("Down");  // drawn once the Return before it was taken
+    ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return img.rgba != sheet->rgba; }, 10));
+    EXPECT_TRUE(fs::exists(session));
     run.key("Return");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(programtest::kGuardSeconds);
     while (fs::exists(session) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);

@@ -107,18 +107,28 @@ void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
     ui::EdgeInsets in = view.textContainerInset();
     TextStyle st{view.font(), view.textColor(), view.textAlignment()};
     double width = std::max(1.0, view.bounds().width() - in.left - in.right - 10);
+    // Only the lines that show whole are drawn (it rests on whole lines).
+    const double lh = ui::TextMetrics::lineHeight(st.font);
+    const auto [first, end] = view.shownLines();
+    const double shownTop = in.top + lh * static_cast<double>(first),
+                 shownBottom = in.top + lh * static_cast<double>(end);
+    const auto shows = [&](const ui::Rect& r) { return r.y() >= shownTop - 0.5 && r.maxY() <= shownBottom + 0.5; };
     if (view.isFirstResponder())
         for (const ui::Rect& r : view.selectionRects())
-            p_.fillRect(r, selectionColor(view.tintColor().value_or(palette::kTint)));
+            if (shows(r)) p_.fillRect(r, selectionColor(view.tintColor().value_or(palette::kTint)));
     // The stored text keeps its lines; what an input method composes is laid out afresh.
     const std::vector<std::string> lines = marked.empty() ? view.displayedLines()
                                                           : ui::TextMetrics::lines(text, st.font, width,
                                                                                    ui::LineBreakMode::WordWrap);
-    double lh = ui::TextMetrics::lineHeight(st.font);
-    const ui::Rect box(in.left + 5, in.top, width, lh * static_cast<double>(lines.size()));
-    p_.drawLines(lines, st, box);
+    const std::size_t to = std::min(end, lines.size()), from = std::min(first, to);
+    const std::vector<std::string> shown(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                         lines.begin() + static_cast<std::ptrdiff_t>(to));
+    const ui::Rect box(in.left + 5, in.top + lh * static_cast<double>(from), width,
+                       lh * static_cast<double>(shown.size()));
+    p_.drawLines(shown, st, box);
     if (!editing) return;
     const ui::Rect caretRect = view.caretRect();
+    if (!shows(caretRect)) return;
     if (!marked.empty()) {
         const double x = caretRect.midX(), y = caretRect.maxY() - 1;
         const double from = std::max(box.x(), x - ui::TextMetrics::widthOf(marked, st.font));

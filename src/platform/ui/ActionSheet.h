@@ -2,9 +2,11 @@
 // An action sheet: title and buttons (destructive first, then the others, the cancel
 // button last), a tag, a delegate; shown from a view or from a tab bar.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -44,8 +46,8 @@ public:
     int firstOtherButtonIndex() const;
     int indexOfButtonWithTitle(const std::string& title) const;
     // The button drawn highlighted and answered by the Return key: the one the keyboard
-    // moved it to, else the first action (the top button, not the cancel button); -1 when
-    // there is none.
+    // moved it to, else the first action (the top button, not the cancel button) unless it
+    // is the destructive one; -1 when there is none.
     int highlightedButtonIndex() const;
     // Highlights a button (a desktop's keys move it); out of range: the rule above.
     void setHighlightedButtonIndex(int index);
@@ -56,6 +58,8 @@ public:
     void showFromTabBar(const std::shared_ptr<TabBar>& tabBar);
     void showFromToolbar(const std::shared_ptr<Toolbar>& toolbar);
     bool isVisible() const { return visible_; }
+    // When it was shown last (the clock's monotonic time).
+    fnd::MonoTime shownAt() const { return shownAt_; }
     // Where it was shown from ("view", "tabBar", "toolbar") and that view.
     const std::string& shownFrom() const { return shownFrom_; }
     ViewPtr shownFromView() const { return from_.lock(); }
@@ -79,6 +83,7 @@ private:
     int cancelIndex_ = -1, destructiveIndex_ = -1, highlighted_ = -1;
     ActionSheetStyle style_ = ActionSheetStyle::Automatic;
     bool visible_ = false;
+    fnd::MonoTime shownAt_{};
     std::string shownFrom_;
     Weak<View> from_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
@@ -60,6 +61,8 @@ public:
 
     void show();
     bool isVisible() const { return visible_; }
+    // When it was shown last (the clock's monotonic time).
+    fnd::MonoTime shownAt() const { return shownAt_; }
     // Dismisses as if the button had been pressed, telling the delegate (clicked, will
     // dismiss, did dismiss) when there is one.
     void pressButtonAtIndex(int index);
@@ -84,6 +87,7 @@ private:
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> fields_;
     bool visible_ = false;
+    fnd::MonoTime shownAt_{};
 };
 
 }  // namespace ui

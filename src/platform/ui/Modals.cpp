@@ -31,6 +31,12 @@ int indexOf(const std::vector<std::string>& buttons, const std::string& title) {
 
 bool overlayShows() { return !g_visibleAlerts.empty() || !g_visibleSheets.empty(); }
 
+std::optional<fnd::MonoTime> keyOverlayShownAt() {
+    if (!g_visibleAlerts.empty()) return g_visibleAlerts.back()->shownAt();
+    if (!g_visibleSheets.empty()) return g_visibleSheets.back()->shownAt();
+    return std::nullopt;
+}
+
 bool behindOverlay(const View& view) {
     if (!g_visibleAlerts.empty()) return !view.isDescendantOfView(g_visibleAlerts.back().get());
     return !g_visibleSheets.empty();
@@ -101,6 +107,7 @@ void AlertView::show() {
     if (auto d = delegate_.lock()) d->willPresentAlertView(*this);
     chosenDefault_ = -1;  // shown again, it starts from its own default
     visible_ = true;
+    shownAt_ = fnd::Clock::current().monotonic();
     const bool first = !overlayShows();
     g_visibleAlerts.push_back(self);
     g_shownAlerts.push_back(self);
@@ -179,7 +186,9 @@ int ActionSheet::indexOfButtonWithTitle(const std::string& title) const { return
 int ActionSheet::highlightedButtonIndex() const {
     if (highlighted_ >= 0 && highlighted_ < numberOfButtons()) return highlighted_;
     for (int i = 0; i < numberOfButtons(); ++i)
-        if (i != cancelIndex_) return i;
+        if (i != cancelIndex_)
+            // A destructive first action is never the default: Return then picks nothing.
+            return i == destructiveIndex_ ? -1 : i;
     return -1;
 }
 
@@ -193,6 +202,7 @@ void ActionSheet::present(const ViewPtr& from, std::string kind) {
     if (auto d = delegate_.lock()) d->willPresentActionSheet(*this);
     highlighted_ = -1;
     visible_ = true;
+    shownAt_ = fnd::Clock::current().monotonic();
     shownFrom_ = std::move(kind);
     from_.reset(from.get());
     const bool first = !overlayShows();

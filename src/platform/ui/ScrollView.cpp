@@ -123,13 +123,13 @@ void ScrollView::endDragging(bool decelerate, std::optional<Point> restOffset) {
     auto keep = Weak<ScrollView>(this).lock();
     tracking_ = false;
     Point now = contentOffset();
-    Point rest = restOffset ? *restOffset : paging_ ? nearestPageOffset(now) : clamp(now);
+    Point rest = restOffset ? *restOffset : paging_ ? nearestPageOffset(now) : restingOffset(now);
     bool willDecelerate = decelerate || rest != now;
     if (auto d = delegate_.lock()) d->scrollViewDidEndDraggingWillDecelerate(*this, willDecelerate);
     dragging_ = false;
     if (!willDecelerate) return;
     // The delegate may have changed the insets (a refresh header keeps itself open).
-    if (!restOffset) rest = paging_ ? nearestPageOffset(contentOffset()) : clamp(contentOffset());
+    if (!restOffset) rest = paging_ ? nearestPageOffset(contentOffset()) : restingOffset(contentOffset());
     decelerating_ = true;
     if (auto d = delegate_.lock()) d->scrollViewWillBeginDecelerating(*this);
     applyOffset(rest);
@@ -155,7 +155,8 @@ void ScrollView::endDraggingWithVelocity(Point velocity) {
     tracking_ = false;
     const Point now = contentOffset();
     const double speed = std::hypot(velocity.x, velocity.y);
-    const bool outside = clamp(now) != now;
+    // Outside its edges, or (a text view) between two lines.
+    const bool outside = (paging_ ? clamp(now) : restingOffset(now)) != now;
     const bool willDecelerate = outside || (paging_ ? nearestPageOffset(now) != now || speed >= kPageFlickSpeed
                                                     : speed >= kFlickSpeed);
     if (auto d = delegate_.lock()) d->scrollViewDidEndDraggingWillDecelerate(*this, willDecelerate);
@@ -238,7 +239,7 @@ void ScrollView::step() {
     applyOffset(p);
     if (deceleration_ != hold) return;  // the delegate stopped it or scrolled
     if (d.velocity.x != 0 || d.velocity.y != 0) return;
-    const Point rest = clamp(contentOffset());
+    const Point rest = restingOffset(contentOffset());
     if (rest != contentOffset()) settle(rest);
     else finishDecelerating();
 }
@@ -260,7 +261,7 @@ void ScrollView::liftAfterStop() {
     if (dragging_ || deceleration_) return;
     auto keep = Weak<ScrollView>(this).lock();
     const Point now = contentOffset();
-    const Point rest = paging_ ? nearestPageOffset(now) : clamp(now);
+    const Point rest = paging_ ? nearestPageOffset(now) : restingOffset(now);
     decelerating_ = true;
     if (rest == now) {
         finishDecelerating();

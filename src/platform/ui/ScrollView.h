@@ -107,6 +107,9 @@ protected:
     virtual void contentOffsetChanged() {}
     void applyOffset(Point p);
     Point clamp(Point p) const;
+    // Where content left near an offset comes to rest (after a drag, a fling, a wheel step or
+    // a key's scroll): inside its edges; a text view also on a whole line.
+    virtual Point restingOffset(Point p) const { return clamp(p); }
 
 private:
     struct Deceleration;

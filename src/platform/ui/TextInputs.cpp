@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -563,6 +564,7 @@ void TextView::boundsSizeChanged(Size oldSize) {
 
 void TextView::select(TextSelection s) {
     display::change(selection_, s);
+    if (std::exchange(caretAtLineEnd_, false)) display::mark();
     column_.reset();
     scrollToCaret();
 }
@@ -678,11 +680,17 @@ struct ViewLines {
           lineHeight(TextMetrics::lineHeight(font)) {}
 
     // The line a position stands on: the last that starts at or before it (at a wrap, the
-    // caret goes to the start of the next line).
-    std::size_t row(std::size_t position) const {
+    // start of the next line), or with `lineEnd` at a wrap the line before, whose end it is.
+    std::size_t row(std::size_t position, bool lineEnd = false) const {
         std::size_t r = 0;
         while (r + 1 < ranges.size() && ranges[r + 1].location <= position) ++r;
+        if (lineEnd && wrapsAt(r, position)) --r;
         return r;
+    }
+    // Whether line r starts where the line before it ends (a wrap, not a line break).
+    bool wrapsAt(std::size_t r, std::size_t position) const {
+        return r > 0 && r < ranges.size() && ranges[r].location == position &&
+               ranges[r - 1].location + ranges[r - 1].length == position;
     }
     std::vector<Stop> stops(std::size_t r) const { return stopsOf(text, ranges[r], font, false); }
     // Where a caret can stand on a line: where the line wraps, its end is the next line's
@@ -714,40 +722,75 @@ struct ViewLines {
 
 }  // namespace
 
+std::size_t TextView::lineCount() const {
+    if (marked_.empty()) return std::max<std::size_t>(displayedLines().size(), 1);
+    const std::size_t caret = std::min(selection_.caret, utf16Length(text_));
+    return std::max<std::size_t>(
+        TextMetrics::lineRanges(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_, containerRect().width())
+            .size(),
+        1);
+}
+
+double TextView::lastRestingLine() const {
+    const double lh = TextMetrics::lineHeight(font_);
+    const double below = textInset_.top + lh * static_cast<double>(lineCount()) - bounds().height();
+    return std::max(0.0, std::ceil(below / lh - 1e-9));
+}
+
+std::pair<std::size_t, std::size_t> TextView::shownLines() const {
+    const double lh = TextMetrics::lineHeight(font_), top = textInset_.top;
+    const double y = contentOffset().y, height = bounds().height();
+    const std::size_t n = lineCount();
+    const auto first = std::min(n, static_cast<std::size_t>(std::max(0.0, std::ceil((y - top) / lh - 1e-9))));
+    auto end = std::min(n, static_cast<std::size_t>(std::max(0.0, std::floor((y + height - top) / lh + 1e-9))));
+    // A box lower than a line still shows the line it stands on.
+    if (end <= first) end = std::min(n, first + 1);
+    return {first, end};
+}
+
+Point TextView::restingOffset(Point p) const {
+    const Point inside = clamp(p);
+    const double lh = TextMetrics::lineHeight(font_);
+    const double line = std::clamp(std::round(inside.y / lh), 0.0, lastRestingLine());
+    return clamp(Point{inside.x, line * lh});
+}
+
 void TextView::fitContent() {
     if (bounds().width() <= 0) {
         setContentSize(Size{0, 0});
         return;
     }
-    std::size_t lines = 0;
-    if (marked_.empty()) {
-        lines = displayedLines().size();
-    } else {
-        const std::size_t caret = std::min(selection_.caret, utf16Length(text_));
-        lines = TextMetrics::lineRanges(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_,
-                                        containerRect().width())
-                    .size();
-    }
-    const double height = TextMetrics::lineHeight(font_) * static_cast<double>(std::max<std::size_t>(lines, 1));
-    setContentSize(Size{bounds().width(), height + textInset_.top + textInset_.bottom});
+    const double lh = TextMetrics::lineHeight(font_);
+    const double height = lh * static_cast<double>(lineCount()) + textInset_.top + textInset_.bottom;
+    // Room to rest with the last line whole at the bottom, on a whole line.
+    const double last = lastRestingLine();
+    setContentSize(Size{bounds().width(), last > 0 ? std::max(height, last * lh + bounds().height()) : height});
     // Text taken away leaves no room below its end.
-    if (const Point inside = clamp(contentOffset()); inside != contentOffset() && !isDragging()) applyOffset(inside);
+    if (const Point rest = restingOffset(contentOffset());
+        rest != contentOffset() && !isDragging() && !isDecelerating())
+        applyOffset(rest);
 }
 
 void TextView::scrollToCaret() {
     if (!isFirstResponder() || bounds().height() <= 0) return;
-    const Rect caret = caretRect();
-    const double top = caret.y() - textInset_.top;
-    scrollRectToVisible(Rect(bounds().x(), top, 0, caret.maxY() + textInset_.bottom - top), false);
+    // The least scroll by whole lines that shows the caret's line whole.
+    const double lh = TextMetrics::lineHeight(font_);
+    const double row = std::round((caretRect().y() - textInset_.top) / lh);
+    const double lowest = std::ceil((textInset_.top + (row + 1) * lh - bounds().height()) / lh - 1e-9);
+    const double now = std::round(contentOffset().y / lh);
+    const double line = std::clamp(std::min(std::max(now, lowest), row), 0.0, lastRestingLine());
+    const Point to = clamp(Point{contentOffset().x, line * lh});
+    if (to != contentOffset()) setContentOffset(to);
 }
 
 void TextView::moveCaretByLines(int lines, bool extend) {
     const std::size_t units = utf16Length(text_);
     const TextSelection s = selection_.clamped(units);
     const Range r = s.range();
-    const std::size_t from = extend || s.empty() ? s.caret : lines < 0 ? r.location : r.location + r.length;
+    const bool fromCaret = extend || s.empty();
+    const std::size_t from = fromCaret ? s.caret : lines < 0 ? r.location : r.location + r.length;
     const ViewLines l(text_, font_, containerRect(), alignment_);
-    const std::size_t row = l.row(from);
+    const std::size_t row = l.row(from, fromCaret && caretAtLineEnd_);
     const double column = column_.value_or(l.x(row, from));
     const long to = static_cast<long>(row) + lines;
     const std::size_t position = to < 0 ? 0
@@ -758,21 +801,36 @@ void TextView::moveCaretByLines(int lines, bool extend) {
     column_ = column;
 }
 
+void TextView::moveCaretByPages(int pages, bool extend) {
+    const auto [first, end] = shownLines();
+    const int page = pages * static_cast<int>(std::max<std::size_t>(end - first, 1));
+    const Point from = contentOffset();
+    setContentOffset(restingOffset(Point{from.x, from.y + page * TextMetrics::lineHeight(font_)}));
+    moveCaretByLines(page, extend);
+}
+
 void TextView::moveCaretToLineEdge(bool end, bool extend) {
     const TextSelection s = selection_.clamped(utf16Length(text_));
     const Range r = s.range();
-    const std::size_t from = extend || s.empty() ? s.caret : end ? r.location + r.length : r.location;
+    const bool fromCaret = extend || s.empty();
+    const std::size_t from = fromCaret ? s.caret : end ? r.location + r.length : r.location;
     const ViewLines l(text_, font_, containerRect(), alignment_);
-    const std::size_t row = l.row(from);
-    const std::size_t position = end ? l.caretStops(row).back().at : l.ranges[row].location;
+    const std::size_t row = l.row(from, fromCaret && caretAtLineEnd_);
+    const std::size_t position = end ? l.stops(row).back().at : l.ranges[row].location;
     select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
+    // At a wrap the caret stays on the line it came along, where typing goes.
+    if (end && l.wrapsAt(row + 1, position)) {
+        caretAtLineEnd_ = true;
+        display::mark();
+        scrollToCaret();
+    }
 }
 
 Rect TextView::caretRect() const {
     const std::size_t units = utf16Length(text_), caret = std::min(selection_.caret, units);
     const ViewLines l(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_, containerRect(), alignment_);
     const std::size_t at = caret + utf16Length(marked_);
-    const std::size_t r = l.row(at);
+    const std::size_t r = l.row(at, caretAtLineEnd_ && marked_.empty());
     return Rect(l.x(r, at) - 1, l.top(r), 2, l.lineHeight);
 }
 

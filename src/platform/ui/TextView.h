@@ -4,6 +4,7 @@
 // view as the text is typed or the caret moved.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Font.h"
@@ -84,10 +85,13 @@ public:
     // at when the line moves began; above the first line to the start, below the last to the
     // end. Without extending, a selection first collapses to its end on that side.
     void moveCaretByLines(int lines, bool extend = false);
-    // Moves the caret to the start or the end of its line as drawn (a wrapped line's end is
-    // before its last character: the position after it is the next line's start). Without
+    // Moves the caret to the start or the end of its line as drawn. A wrapped line's end is the
+    // next line's start, where the caret then stands at the end of the line it came along
+    // (drawn there, and Home goes to that line's start) until it moves again. Without
     // extending, a selection first collapses to its end on that side.
     void moveCaretToLineEdge(bool end, bool extend = false);
+    // Scrolls a page of whole lines up (negative) or down and moves the caret as many lines.
+    void moveCaretByPages(int pages, bool extend = false);
     void selectWordAt(std::size_t position);
     void selectAll();
     std::string selectedText() const;
@@ -106,10 +110,14 @@ public:
     Size sizeThatFits(Size size) const override;
     // The text as broken into lines within the text container (what the renderer draws).
     std::vector<std::string> displayedLines() const;
+    // The lines that show whole in the bounds, [first, end): the renderer draws no line cut.
+    std::pair<std::size_t, std::size_t> shownLines() const;
     std::string displayedText() const override { return text_; }
 
 protected:
     void boundsSizeChanged(Size oldSize) override;
+    // It comes to rest on whole lines: the first that shows stands at the top inset.
+    Point restingOffset(Point p) const override;
 
 private:
     bool replace(Range r, const std::string& s);
@@ -121,6 +129,9 @@ private:
     void scrollToCaret();
     // The text container's box: its left edge, top and width.
     Rect containerRect() const;
+    // The offset of the last line's rest, in lines: its last line whole at the bottom.
+    double lastRestingLine() const;
+    std::size_t lineCount() const;
 
     std::string text_, marked_;
     Font font_ = Font::systemFont(12);
@@ -129,6 +140,9 @@ private:
     bool editable_ = true, selectable_ = true;
     TextSelection selection_;
     std::optional<double> column_;  // the x that line moves keep to
+    // The caret at a wrap stands at the end of the line before it (End put it there), not at
+    // the next line's start.
+    bool caretAtLineEnd_ = false;
     EdgeInsets textInset_{8, 0, 8, 0};
     TextInputTraits traits_;
     ViewPtr inputView_;

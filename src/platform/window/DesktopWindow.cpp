@@ -25,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Overlays.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/window/Keys.h"
@@ -55,6 +56,15 @@ constexpr double kDeferredLook = 0.05;
 // SDL tells of a window's gain of the keyboard 0.2 s after the display did, and only when it
 // is asked next: the window asks once more a little later than that.
 constexpr double kFocusLook = 0.25;
+// Whether an input is the keyboard's (a key, text, a clipboard key) and reached the program
+// before the alert or sheet that takes the keys now was shown.
+bool typedBefore(Input::Kind kind, fnd::MonoTime arrived, std::optional<fnd::MonoTime> overlayShownAt) {
+    const bool typed = kind == Input::Kind::Text || kind == Input::Kind::Compose || kind == Input::Kind::Key ||
+                       kind == Input::Kind::SelectAll || kind == Input::Kind::Copy || kind == Input::Kind::Cut ||
+                       kind == Input::Kind::Paste;
+    return typed && overlayShownAt && arrived < *overlayShownAt;
+}
+
 bool sameLayout(const SDL_PixelFormat* f) {
     // Cairo's ARGB32: one native 32-bit word a pixel, red in bits 16-23, blue in 0-7.
     return f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000 && f->Gmask == 0x0000ff00 && f->Bmask == 0x000000ff;
@@ -105,8 +115,9 @@ private:
             const fnd::MonoTime readable = fnd::Clock::current().monotonic();
             std::unique_lock lock(mutex_);
             if (stopping_) return;
+            // Still unread after a while: it came when first found readable.
+            if (!waiting_) readable_ = readable;
             waiting_ = true;
-            readable_ = readable;
             lock.unlock();
             wake_();
             lock.lock();
@@ -1021,6 +1032,13 @@ void DesktopWindow::flushDeferred() {
 
 void DesktopWindow::dispatch(const Input& in, fnd::MonoTime arrived) {
     if (handing_) handing_(in, arrived);
+    // A key goes to what was in front when it was typed: one typed before the alert or sheet
+    // now in front showed (during a blocking call whose answer brought it) never answers it,
+    // and what it was typed at is behind it now, where no key reaches.
+    if (typedBefore(in.kind, arrived, ui::keyOverlayShownAt())) {
+        if (handed_) handed_();
+        return;
+    }
     const ui::Point p{in.x, in.y};
     switch (in.kind) {
     case Input::Kind::Down: pointer_->down(p, in.clicks, in.shift); break;

@@ -144,6 +144,8 @@ void Keys::press(Key key, bool shift, bool ctrl) {
     case Key::Tab: focusAfter(reachableInputs(), !shift); return;
     case Key::PageUp:
     case Key::PageDown:
+        // A text view with the focus turns a page of its lines, its caret moving with them.
+        if (auto view = focusedTextView()) return view->moveCaretByPages(key == Key::PageUp ? -1 : 1, shift);
         if (pointer_) pointer_->scroll(key == Key::PageUp ? Pointer::Scroll::PageUp : Pointer::Scroll::PageDown);
         return;
     default: break;
@@ -203,7 +205,8 @@ bool Keys::answerOverlay(Key key, bool shift) {
         default: return !editing;
         }
     }
-    // A sheet takes Return (the action drawn highlighted: at first the top one), Up and Down
+    // A sheet takes Return (the action drawn highlighted: at first the top one, none where
+    // it destroys), Up and Down
     // (the highlight to the action above or below) and Escape (its cancel button).
     if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
         const auto& sheet = sheets.back();

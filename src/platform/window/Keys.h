@@ -10,7 +10,7 @@
 // What a desktop user expects beyond the phone's keyboard: Return and Escape answer an
 // alert (the button drawn as its default, and its cancel button; Left, Right and Tab move
 // the default between its buttons) and an action sheet (the action drawn highlighted, at
-// first the top one, which Up and Down move; and its cancel button); while either shows, no
+// first the top one unless it destroys, which Up and Down move; and its cancel button); while either shows, no
 // key, text or copy and paste reaches a view behind it (an alert's own fields take them).
 // Escape closes a panel in the keyboard's place (the emoticons, a picker) before it goes
 // back; otherwise Escape and Back go back where the navigation bar shows a back item. Page

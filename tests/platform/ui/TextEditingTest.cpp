@@ -4,10 +4,12 @@
 // its caret.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMetrics.h"
@@ -227,14 +229,14 @@ TEST(TextEditingTest, ATextViewScrollsToItsCaretAsItIsTypedAndMoved) {
         EXPECT_EQ(view->contentSize().height, 8 + 12 * lines + 8) << i;
         EXPECT_TRUE(caretShows(*view)) << i;
     }
-    EXPECT_EQ(view->contentOffset().y, 16);  // the last line shows with the inset under it
+    EXPECT_EQ(view->contentOffset().y, 12);  // a line up: the last shows whole
     view->placeCaret(15);                    // on the third line, which shows: nothing moves
-    EXPECT_EQ(view->contentOffset().y, 16);
+    EXPECT_EQ(view->contentOffset().y, 12);
     view->placeCaret(3);
     EXPECT_EQ(view->contentOffset().y, 0);
-    view->insertText("\n\n\n");  // down to the fourth line: the least move that shows it
+    view->insertText("\n\n\n\n");  // down to the fifth line: the least move that shows it
     EXPECT_TRUE(caretShows(*view));
-    EXPECT_EQ(view->contentOffset().y, 4);
+    EXPECT_EQ(view->contentOffset().y, 12);
     // Taken away, the text leaves no room below its end.
     view->selectAll();
     view->deleteBackward();
@@ -249,6 +251,123 @@ TEST(TextEditingTest, ATextViewScrollsToItsCaretAsItIsTypedAndMoved) {
     // Narrowed, its lines are more.
     view->setFrame(Rect(0, 0, 40, 60));
     EXPECT_EQ(view->contentSize().height, 8 + 12 * 10 + 8);
+}
+
+// End on a wrapped line puts the caret at the end of that line, drawn there, where typing
+// goes; Home then goes to that line's start; on a line that does not wrap End goes after its
+// last character. Six ideographs of 10 points fill a line.
+TEST(TextEditingTest, EndOnAWrappedLineStaysOnItWhereTypingGoes) {
+    test::UiEnvironment env;
+    auto view = std::make_shared<TextView>(Rect(0, 0, 70, 200));
+    view->setFont(Font::systemFont(10));  // lines of 12 points from y 8, from x 5
+    env.window()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    enum Step { End, Home, Down };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t caret;
+        std::vector<Step> steps;
+        std::size_t at;     // the caret after the steps
+        int row;            // the line it is drawn on
+        bool atLineEnd;     // drawn at that line's right end (else at its start or inside)
+        std::string typed;  // the text once "C" is typed there
+    };
+    const std::string eight = "一二三四五六七八";            // 一二三四五六 | 七八
+    const std::string two = "好老师\n一二三四五六七";        // 好老师 | 一二三四五六 | 七
+    const std::string three = "一二三四五六七八九十甲乙丙";  // three lines: 6, 6, 1
+    const Case cases[] = {
+        {"end on a wrapped line", eight, 2, {End}, 6, 0, true, "一二三四五六C七八"},
+        {"end, home: the same line's start", eight, 2, {End, Home}, 0, 0, false, "C一二三四五六七八"},
+        {"end, home, end", eight, 2, {End, Home, End}, 6, 0, true, "一二三四五六C七八"},
+        {"end twice stays", eight, 2, {End, End}, 6, 0, true, "一二三四五六C七八"},
+        {"end on the last line", eight, 7, {End}, 8, 1, false, "一二三四五六七八C"},
+        {"home on the line after a wrap", eight, 7, {Home}, 6, 1, false, "一二三四五六C七八"},
+        {"end on another paragraph's wrapped line", two, 5, {End}, 10, 1, true, "好老师\n一二三四五六C七"},
+        {"end, home there", two, 5, {End, Home}, 4, 1, false, "好老师\nC一二三四五六七"},
+        {"end on a paragraph that does not wrap", two, 1, {End}, 3, 0, false, "好老师C\n一二三四五六七"},
+        {"end on a middle line", three, 8, {End}, 12, 1, true, "一二三四五六七八九十甲乙C丙"},
+        {"end on a middle line, home", three, 8, {End, Home}, 6, 1, false, "一二三四五六C七八九十甲乙丙"},
+        {"end, then down keeps the column", three, 1, {End, Down}, 11, 1, false, "一二三四五六七八九十甲C乙丙"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setText(c.text);
+        view->placeCaret(c.caret);
+        for (const Step step : c.steps) {
+            if (step == Down) view->moveCaretByLines(1);
+            else view->moveCaretToLineEdge(step == End);
+        }
+        EXPECT_EQ(view->selectedRange(), (Range{c.at, 0}));
+        const Rect caret = view->caretRect();
+        EXPECT_EQ(caret.y(), 8 + 12 * c.row);
+        if (c.atLineEnd) EXPECT_EQ(caret.midX(), 65);
+        else if (view->selectedRange().location == 0 || c.steps.back() == Home) EXPECT_EQ(caret.midX(), 5);
+        view->insertText("C");
+        EXPECT_EQ(view->text(), c.typed);
+    }
+    // Shift+End from inside a wrapped line selects up to its end.
+    view->setText(eight);
+    view->placeCaret(2);
+    view->moveCaretToLineEdge(true, true);
+    EXPECT_EQ(view->selectedText(), "三四五六");
+    EXPECT_EQ(view->caretRect().y(), 8);
+}
+
+// A text view comes to rest on whole lines: the first that shows stands at the top inset and
+// only lines that show whole are drawn, however it was scrolled (a drag, a slow release, the
+// caret followed), the last line whole at the end; Page Up and Page Down turn a page of the
+// lines that show and move the caret as many lines.
+TEST(TextEditingTest, ATextViewScrollsByWholeLinesAndThePageKeysMoveTheCaret) {
+    test::UiEnvironment env;
+    fnd::ScopedManualClock clock;
+    auto view = std::make_shared<TextView>(Rect(0, 0, 70, 57));  // four lines of 12 show whole
+    view->setFont(Font::systemFont(10));
+    env.window()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += (i ? "\n" : "") + std::string("第") + std::to_string(i) + "行";
+    view->insertText(text);  // ten lines, the caret at the end
+    const auto whole = [&] {
+        const double y = view->contentOffset().y;
+        const auto [first, end] = view->shownLines();
+        EXPECT_EQ(std::fmod(y, 12), 0) << y;
+        EXPECT_EQ(end - first, 4u) << y;
+        EXPECT_GE(8 + 12.0 * static_cast<double>(first), y);
+        EXPECT_LE(8 + 12.0 * static_cast<double>(end), y + 57);
+        return first;
+    };
+    EXPECT_EQ(whole(), 6u);  // the last four
+    EXPECT_EQ(view->contentOffset().y, 72);
+    for (const double to : {17.0, 30.0, 41.9, 200.0, -20.0}) {
+        SCOPED_TRACE(to);
+        view->beginDragging();
+        view->dragTo(Point{0, to});
+        view->endDragging(false);
+        whole();
+        view->beginDragging();
+        view->dragTo(Point{0, to});
+        view->endDraggingWithVelocity(Point{0, 1});
+        test::advance(1);
+        whole();
+    }
+    EXPECT_EQ(view->contentOffset().y, 0);
+
+    view->placeCaret(utf16Length(text));  // back at the end
+    EXPECT_EQ(whole(), 6u);
+    const auto caretRow = [&] { return static_cast<int>((view->caretRect().y() - 8) / 12); };
+    view->moveCaretByPages(-1);
+    EXPECT_EQ(whole(), 2u);
+    EXPECT_EQ(caretRow(), 5);
+    view->moveCaretByPages(-1);
+    EXPECT_EQ(whole(), 0u);
+    EXPECT_EQ(caretRow(), 1);
+    view->moveCaretByPages(-1);  // at the top: to the text's start
+    EXPECT_EQ(view->selectedRange(), (Range{0, 0}));
+    view->moveCaretByPages(1, true);
+    EXPECT_EQ(whole(), 4u);
+    EXPECT_EQ(caretRow(), 4);
+    EXPECT_EQ(view->selectedRange().location, 0u);
 }
 
 }  // namespace

@@ -146,6 +146,16 @@ protected:
         mouseButton(SDL_MOUSEBUTTONDOWN, x, y);
         mouseButton(SDL_MOUSEBUTTONUP, x, y);
     }
+    void press(SDL_Keycode key, SDL_Keymod mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = desktop->id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        desktop->pump();
+    }
     void typeText(const char* text) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -528,15 +538,6 @@ TEST_F(DesktopWindowTest, OnlyTheLaunchsFirstScreenTakesNoInputHoweverItsLoadEnd
 TEST_F(DesktopWindowTest, TextIsAskedOfTheDisplayWhileTheKeysReachAFocusedInput) {
     auto field = std::make_shared<TextField>(Rect(20, 100, 280, 30));
     env.window()->addSubview(field);
-    const auto press = [&](SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = desktop->id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = key;
-        SDL_PushEvent(&e);
-        desktop->pump();
-    };
     const auto asked = [&](bool expected) {
         test::runUntilIdle();
         EXPECT_EQ(window::Keys::hasTextFocus(), expected);
@@ -579,20 +580,77 @@ TEST_F(DesktopWindowTest, TextIsAskedOfTheDisplayWhileTheKeysReachAFocusedInput)
     }
 }
 
+// Keys typed while a blocking call waits are handed on once it is over, to what was in front
+// when they were typed: an alert or a sheet the call's answer brought takes none of them (a
+// login refused after a while, Escape pressed meanwhile: the alert stays), while keys pressed
+// once it shows answer it, and keys typed in a wait that brings nothing reach the field.
+TEST_F(DesktopWindowTest, AKeyTypedBeforeAnAlertOrASheetShowedNeverAnswersIt) {
+    auto field = std::make_shared<TextField>(Rect(20, 100, 280, 30));
+    env.window()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    // A call that waits on the main thread (its run loop turning) while `typing` types, and
+    // whose answer, a moment later, shows the overlay as the call returns.
+    const auto blockingCall = [&](const std::function<void()>& typing, const std::function<void()>& answer) {
+        bool over = false;
+        fnd::RunLoop::main().perform([&] {
+            bool typed = false;
+            fnd::RunLoop::main().perform([&] {
+                typing();
+                clock->advance(0.1);
+                typed = true;
+            });
+            fnd::RunLoop::main().runUntil([&] { return typed; }, 10.0);
+            answer();
+            over = true;
+        });
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return over; }, 10.0));
+        test::runUntilIdle();
+        test::advance(0.2);
+    };
+    struct Case {
+        const char* what;
+        bool sheet;
+        SDL_Keycode key;
+    };
+    const Case cases[] = {
+        {"escape before an alert", false, SDLK_ESCAPE},
+        {"return before an alert", false, SDLK_RETURN},
+        {"escape before a sheet", true, SDLK_ESCAPE},
+        {"return before a sheet", true, SDLK_RETURN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->setText("2026");
+        auto alert = std::make_shared<AlertView>("登录失败", "账号或密码错误", nullptr, "确定");
+        auto sheet = std::make_shared<ActionSheet>("", nullptr, "取消", "", std::vector<std::string>{"复制"});
+        blockingCall(
+            [&] {
+                press(c.key);
+                typeText("Z");
+            },
+            [&] {
+                if (c.sheet) sheet->showInView(env.window());
+                else alert->show();
+            });
+        EXPECT_TRUE(alert->isVisible() || sheet->isVisible());
+        EXPECT_EQ(field->text(), "2026");
+        // A key pressed while it shows answers it.
+        clock->advance(0.1);
+        press(c.key);
+        test::runUntilIdle();
+        EXPECT_FALSE(alert->isVisible() || sheet->isVisible());
+    }
+
+    // Typed in a wait that shows nothing, the letters reach the field once it is over.
+    field->setText("2026");
+    blockingCall([&] { typeText("Z"); }, [] {});
+    EXPECT_EQ(field->text(), "2026Z");
+}
+
 // Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that
 // button does (the application leaves the foreground and terminates, then the handler
 // ends the program), once; the letters alone are no such keys.
 TEST_F(DesktopWindowTest, CtrlQAndCtrlWCloseTheWindowAsItsCloseButtonDoes) {
-    const auto press = [&](SDL_Keycode key, Uint16 mod) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = desktop->id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = key;
-        e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
-        desktop->pump();
-    };
     for (const SDL_Keycode key : {SDLK_q, SDLK_w}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
         desktop.reset();

@@ -232,16 +232,33 @@ TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndASheet) {
         if (alert->isVisible()) alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
 
-    // A sheet: Return takes its first action (the top button), Escape its cancel button.
-    for (const Key key : {Key::Return, Key::Escape}) {
-        auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", "删除", std::vector<std::string>{"复制"});
+    // A sheet: Return takes its first action (the top button), Escape its cancel button; where
+    // the first action destroys (a message's 删除), Return takes nothing and the sheet stays.
+    struct SheetCase {
+        const char* what;
+        std::string destructive;
+        Key key;
+        std::vector<int> pressed;  // none: still shown
+    };
+    const SheetCase sheetCases[] = {
+        {"return: the first action", "", Key::Return, {0}},
+        {"escape: the cancel button", "", Key::Escape, {1}},
+        {"return with a destructive first action: nothing", "删除", Key::Return, {}},
+        {"escape with a destructive first action: the cancel button", "删除", Key::Escape, {2}},
+    };
+    for (const SheetCase& c : sheetCases) {
+        SCOPED_TRACE(c.what);
+        answers->sheet.clear();
+        auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", c.destructive,
+                                                   std::vector<std::string>{"复制"});
         sheet->showInView(env.window());
         keys.press(Key::Tab);  // not a sheet's key
         EXPECT_TRUE(sheet->isVisible());
-        keys.press(key);
-        EXPECT_FALSE(sheet->isVisible());
+        keys.press(c.key);
+        EXPECT_EQ(answers->sheet, c.pressed);
+        EXPECT_EQ(sheet->isVisible(), c.pressed.empty());
+        if (sheet->isVisible()) sheet->dismissWithClickedButtonIndexAnimated(sheet->cancelButtonIndex(), false);
     }
-    EXPECT_EQ(answers->sheet, (std::vector<int>{0, 2}));
     // One whose cancel button was added first, and one with nothing but it.
     answers->sheet.clear();
     auto numbers = std::make_shared<ActionSheet>("", answers.get(), "", "");
@@ -367,29 +384,40 @@ TEST_F(KeysTest, ArrowsAndTabMoveTheAlertsDefaultThatReturnPresses) {
     EXPECT_EQ(answers->alert, std::vector<int>{0});
 }
 
-// Up and Down move a sheet's highlighted action (at first the top one) along its buttons,
-// the cancel button last; it is drawn highlighted and Return presses it.
+// Up and Down move a sheet's highlighted action (at first the top one, none where it is
+// destructive) along its buttons, the cancel button last; it is drawn highlighted and Return
+// presses it.
 TEST_F(KeysTest, UpAndDownMoveTheSheetsHighlightThatReturnPresses) {
     auto answers = std::make_shared<Answers>();
     struct Case {
         const char* what;
-        std::vector<Key> keys;  // then Return
+        std::string destructive;  // else the first action is 拍照
+        std::vector<Key> keys;    // then Return
         int pressed;
     };
     const Case cases[] = {
-        {"down: 复制", {Key::Down}, 1},
-        {"down to the cancel button and past it", {Key::Down, Key::Down, Key::Down}, 2},
-        {"up at the top stays", {Key::Up}, 0},
-        {"down, up: the top again", {Key::Down, Key::Up}, 0},
+        {"down: the second action", "", {Key::Down}, 1},
+        {"down to the cancel button and past it", "", {Key::Down, Key::Down, Key::Down}, 2},
+        {"up at the top stays", "", {Key::Up}, 0},
+        {"down, up: the top again", "", {Key::Down, Key::Up}, 0},
+        {"destructive: down reaches it", "删除", {Key::Down}, 0},
+        {"destructive: down, down: the next", "删除", {Key::Down, Key::Down}, 1},
+        {"destructive: up: the cancel button", "删除", {Key::Up}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         answers->sheet.clear();
-        auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", "删除", std::vector<std::string>{"复制"});
+        auto sheet = c.destructive.empty()
+                         ? std::make_shared<ActionSheet>("", answers.get(), "取消", "",
+                                                         std::vector<std::string>{"拍照", "从相册选择"})
+                         : std::make_shared<ActionSheet>("", answers.get(), "取消", c.destructive,
+                                                         std::vector<std::string>{"复制"});
         sheet->showInView(env.window());
+        const int before = sheet->highlightedButtonIndex();
+        EXPECT_EQ(before, c.destructive.empty() ? 0 : -1);
         const Image shown = render::renderView(env.window());
         for (Key k : c.keys) keys.press(k);
-        EXPECT_EQ(render::renderView(env.window()) != shown, c.pressed != 0);
+        EXPECT_EQ(render::renderView(env.window()) != shown, c.pressed != before);
         keys.press(Key::Return);
         EXPECT_EQ(answers->sheet, std::vector<int>{c.pressed});
     }
@@ -516,19 +544,21 @@ TEST_F(KeysTest, UpAndDownMoveTheCaretALineInATextViewAndItScrollsToIt) {
     }
     EXPECT_EQ(view->contentOffset().y, 24);  // the last line in view
 
-    // The page keys and the wheel scroll it under the pointer, the caret staying where it is.
+    // Page Up turns a page of the two lines that show and takes the caret two lines up; the
+    // wheel scrolls it under the pointer by whole lines, the caret staying where it is.
     pointer.move(Point{40, 220});
     keys.press(Key::PageUp);
     EXPECT_EQ(view->contentOffset().y, 0);
+    EXPECT_EQ(view->selectedRange(), (Range{7, 0}));
     pointer.wheel(Point{40, 220}, 0, -1);
     EXPECT_EQ(view->contentOffset().y, 24);
-    EXPECT_EQ(view->selectedRange(), (Range{17, 0}));
+    EXPECT_EQ(view->selectedRange(), (Range{7, 0}));
 }
 
 // In a text view Home and End go to the start and the end of the caret's line as drawn (a
-// wrapped line ends before its last character, the position after it being the next line's
-// start), Ctrl+Home and Ctrl+End to the text's; Shift stretches the selection. In a field
-// every one of them goes to the text's ends.
+// wrapped line's end too, where the caret then stays on that line), Ctrl+Home and Ctrl+End to
+// the text's; Shift stretches the selection. In a field every one of them goes to the text's
+// ends.
 TEST_F(KeysTest, HomeAndEndGoToTheLinesEndsInATextViewAndWithCtrlToTheTexts) {
     auto view = std::make_shared<TextView>(Rect(10, 200, 70, 100));  // six ideographs a line
     view->setFont(Font::systemFont(10));
@@ -547,17 +577,17 @@ TEST_F(KeysTest, HomeAndEndGoToTheLinesEndsInATextViewAndWithCtrlToTheTexts) {
         {"the first line: home", {1, 0}, Key::Home, false, false, {0, 0}},
         {"the first line: end", {1, 0}, Key::End, false, false, {3, 0}},
         {"a wrapped line: home", {6, 0}, Key::Home, false, false, {4, 0}},
-        {"a wrapped line: end, before its last character", {6, 0}, Key::End, false, false, {9, 0}},
+        {"a wrapped line: end, after its last character", {6, 0}, Key::End, false, false, {10, 0}},
         {"the line after a wrap: home", {10, 0}, Key::Home, false, false, {10, 0}},
         {"the line after a wrap: end", {10, 0}, Key::End, false, false, {11, 0}},
         {"an empty line: home", {12, 0}, Key::Home, false, false, {12, 0}},
         {"an empty line: end", {12, 0}, Key::End, false, false, {12, 0}},
         {"the last line: home", {14, 0}, Key::Home, false, false, {13, 0}},
         {"the last line: end", {14, 0}, Key::End, false, false, {15, 0}},
-        {"shift+end stretches to the line's end", {6, 0}, Key::End, true, false, {6, 3}},
+        {"shift+end stretches to the line's end", {6, 0}, Key::End, true, false, {6, 4}},
         {"shift+home stretches to the line's start", {6, 0}, Key::Home, true, false, {4, 2}},
         {"home collapses a selection to its line's start", {1, 5}, Key::Home, false, false, {0, 0}},
-        {"end collapses a selection to its line's end", {1, 5}, Key::End, false, false, {9, 0}},
+        {"end collapses a selection to its line's end", {1, 5}, Key::End, false, false, {10, 0}},
         {"ctrl+home: the text's start", {6, 0}, Key::Home, false, true, {0, 0}},
         {"ctrl+end: the text's end", {6, 0}, Key::End, false, true, {15, 0}},
         {"ctrl+shift+end stretches to the text's end", {6, 0}, Key::End, true, true, {6, 9}},
