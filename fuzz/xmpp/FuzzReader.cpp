@@ -144,6 +144,7 @@ struct Oracle {
     std::vector<Element*> open;
     bool refused = false;
     std::size_t place = 0;  // the stanza's place among those told
+    bool crEnded = false;   // the last CDATA block told ended with a CR
 
     void end(std::string why) {
         if (done || outcome.ended) return;
@@ -199,6 +200,7 @@ bool onlySpace(const xmlChar* s, int n) {
 void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int namespaces,
                   const xmlChar** declared, int attributes, int, const xmlChar** values) {
     Oracle& o = of(user);
+    o.crEnded = false;
     if (!o.settled()) return;
     const int level = ++o.depth - 1;  // a stanza's own element is level 1
     if (level == 0) return;
@@ -255,6 +257,7 @@ void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const
 
 void endElement(void* user, const xmlChar* local, const xmlChar*, const xmlChar* uri) {
     Oracle& o = of(user);
+    o.crEnded = false;
     if (!o.settled()) return;
     const int level = o.depth-- - 1;
     if (level == 0) {
@@ -282,6 +285,7 @@ void endElement(void* user, const xmlChar* local, const xmlChar*, const xmlChar*
 
 void characters(void* user, const xmlChar* s, int n) {
     Oracle& o = of(user);
+    o.crEnded = false;
     if (!o.settled()) return;
     if (o.depth == 1) {
         if (!onlySpace(s, n)) o.end("restricted: text between stanzas");
@@ -289,6 +293,23 @@ void characters(void* user, const xmlChar* s, int n) {
     }
     if (o.refused || o.open.empty()) return;
     o.open.back()->appendText(std::string_view(reinterpret_cast<const char*>(s), static_cast<std::size_t>(n)));
+}
+
+// libxml2 leaves a CR of a CDATA section as it stands, where XML makes every line end one LF
+// (expat does): the oracle makes them so. A section is told in blocks; a CR ending one
+// waits for what follows.
+void cdata(void* user, const xmlChar* s, int n) {
+    Oracle& o = of(user);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (s[i] == '\n' && std::exchange(o.crEnded, false)) continue;
+        o.crEnded = s[i] == '\r';
+        text += o.crEnded ? '\n' : static_cast<char>(s[i]);
+    }
+    const bool crEnded = o.crEnded;
+    characters(user, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+    o.crEnded = crEnded;
 }
 
 void onError(void* user, xmlErrorPtr error) {
@@ -309,7 +330,7 @@ Outcome readWithLibxml2(std::string_view bytes, StanzaLimits limits) {
     sax.endElementNs = endElement;
     sax.characters = characters;
     sax.ignorableWhitespace = characters;
-    sax.cdataBlock = characters;
+    sax.cdataBlock = cdata;
     sax.comment = [](void* user, const xmlChar*) {
         if (of(user).settled()) of(user).end("restricted: a comment");
     };
