@@ -301,8 +301,11 @@ TEST(TextEditingTest, EndOnAWrappedLineStaysOnItWhereTypingGoes) {
         EXPECT_EQ(view->selectedRange(), (Range{c.at, 0}));
         const Rect caret = view->caretRect();
         EXPECT_EQ(caret.y(), 8 + 12 * c.row);
-        if (c.atLineEnd) EXPECT_EQ(caret.midX(), 65);
-        else if (view->selectedRange().location == 0 || c.steps.back() == Home) EXPECT_EQ(caret.midX(), 5);
+        if (c.atLineEnd) {
+            EXPECT_EQ(caret.midX(), 65);
+        } else if (view->selectedRange().location == 0 || c.steps.back() == Home) {
+            EXPECT_EQ(caret.midX(), 5);
+        }
         view->insertText("C");
         EXPECT_EQ(view->text(), c.typed);
     }
