@@ -453,6 +453,12 @@ TEST_F(DBManagerTest, AfterABacklogTheJournalBeginsAgainAndItsFirstCommitWaitsFo
             [&](SqliteConnection& db) { db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value(page)}); });
     };
     for (int i = 0; i < 1500; ++i) insert();
+    // A backlog that paused may leave the journal cut back, or shorter than the length that
+    // folds it in (as SQLite's own checkpoints would): commits go on until it is that long
+    // again, and once they stop, the fold their last began cuts it back.
+    constexpr std::uintmax_t kFoldedLength = 1000 * (4096 + 24);
+    std::error_code ec;
+    for (int more = 0; more < 5000 && std::filesystem::file_size(path + "-wal", ec) < kFoldedLength; ++more) insert();
     ASSERT_TRUE(journalCutToNothing(path, 60)) << "the journal is never cut back after a backlog";
 
     auto held = std::make_unique<store_test::HeldFlushes>(path);
@@ -462,7 +468,7 @@ TEST_F(DBManagerTest, AfterABacklogTheJournalBeginsAgainAndItsFirstCommitWaitsFo
     held.reset();
     EXPECT_TRUE(returned) << "the first commit into the emptied journal waited for the disk";
     EXPECT_FALSE(flushAsked);
-    EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1501u);
+    EXPECT_GE(store.selectFromTable("T_EXAM").size(), 1501u);
 }
 
 // A process killed while the emptied store's journal waits for the disk: the next opening
